@@ -1,0 +1,24 @@
+# Thin front over CMake. `make run` and `make test` install what they need first.
+BUILD   ?= build
+JOBS    ?= $(shell nproc)
+CMAKE   := cmake
+
+.PHONY: deps configure build run test clean
+
+deps:
+	@bash tools/install-deps.sh
+
+configure: deps
+	@$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@$(CMAKE) --build $(BUILD) -j $(JOBS)
+
+run: build
+	@cd "$(CURDIR)" && ./$(BUILD)/src/videoteka
+
+test: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+clean:
+	@rm -rf $(BUILD)

@@ -1,0 +1,232 @@
+#include "Unit1.h"
+
+#include "platform/decimalseparator.h"
+#include "platform/fonts.h"
+#include "platform/guardedapplication.h"
+#include "platform/pushbutton.h"
+#include "platform/stringgrid.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+TForm1 *Form1 = nullptr;
+RecordSlot FilmFile;
+TFilm Film{};
+std::int32_t FilmCount = 0;
+TextSlot NoteFile;
+
+namespace {
+
+const QString NoteFileName = QStringLiteral("exemple.text");
+constexpr std::uint32_t FilmRecordSize = sizeof(TFilm);
+
+constexpr int HeaderWidths[FilmColumnCount] = {100, 80, 80, 100, 150};
+const QString HeaderTexts[FilmColumnCount] = {
+    QStringLiteral("Название фильма"), QStringLiteral("жанр"), QStringLiteral("Страна"),
+    QStringLiteral("Год выпуска"), QStringLiteral("Продолжительность"),
+};
+
+// Row 0 gets the header texts, then the columns get their widths.
+void WriteFilmHeader(StringGrid *grid)
+{
+    for (int col = 0; col < FilmColumnCount; ++col)
+        grid->SetCells(col, 0, HeaderTexts[col]);
+    for (int col = 0; col < FilmColumnCount; ++col)
+        grid->SetColWidths(col, HeaderWidths[col]);
+}
+
+template <typename Control>
+Control *place(Control *control, QWidget *form, const char *name, QRect geometry)
+{
+    control->setParent(form);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+QLabel *makeLabel(QWidget *form, const char *name, const QString &text, QRect geometry)
+{
+    QLabel *label = place(new QLabel(text), form, name, geometry);
+    label->setFont(TahomaFont(16));
+    return label;
+}
+
+PushButton *makeButton(QWidget *form, const char *name, const QString &text, QRect geometry)
+{
+    return place(new PushButton(text), form, name, geometry);
+}
+
+QLineEdit *makeEdit(QWidget *form, const char *name, QRect geometry)
+{
+    return place(new QLineEdit, form, name, geometry);
+}
+
+// Runs a command of the window inside the guard each time `signal` fires.
+template <typename Sender, typename Signal>
+void wire(Sender *sender, Signal signal, TForm1 *form, void (TForm1::*command)(QObject *))
+{
+    QObject::connect(sender, signal, form,
+                     [form, sender, command] { RunGuarded([&] { (form->*command)(sender); }); });
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Видеотека"));
+    setFont(TahomaFont(11));
+    resize(729, 544);
+    move(0, 0);
+
+    // Created in layout order, which is also the tab order.
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Название фильма"), {40, 198, 129, 19});
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Жанр"), {40, 241, 40, 19});
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Страна"), {40, 281, 52, 19});
+    Label4 = makeLabel(this, "Label4", QStringLiteral("Год выпуска"), {40, 323, 90, 19});
+    Label5 = makeLabel(this, "Label5", QStringLiteral("Продолжительность"), {40, 363, 151, 19});
+    Button1 = makeButton(this, "Button1", QStringLiteral("Записать в файл"), {117, 456, 95, 25});
+    Edit1 = makeEdit(this, "Edit1", {197, 200, 121, 21});
+    Button2 = makeButton(this, "Button2", QStringLiteral("Вывести в таблицу"), {237, 456, 113, 25});
+    PushButton *button3 =
+        makeButton(this, "Button3", QStringLiteral("Удалить запись"), {504, 456, 89, 25});
+
+    StringGrid1 = place(new StringGrid, this, "StringGrid1", {8, 24, 713, 145});
+    StringGrid1->SetFixedCols(0);
+    StringGrid1->SetColCount(5);
+    StringGrid1->SetRowCount(5);
+    const int loadedWidths[] = {156, 104, 113, 104, 228};
+    for (int col = 0; col < 5; ++col)
+        StringGrid1->SetColWidths(col, loadedWidths[col]);
+
+    Button4 = makeButton(this, "Button4", QStringLiteral("Создать файл"), {8, 456, 84, 25});
+    Edit2 = makeEdit(this, "Edit2", {197, 243, 121, 21});
+    Edit3 = makeEdit(this, "Edit3", {197, 283, 121, 21});
+    Edit4 = makeEdit(this, "Edit4", {197, 325, 121, 21});
+    Edit5 = makeEdit(this, "Edit5", {197, 365, 121, 21});
+
+    ComboBox1 = place(new QComboBox, this, "ComboBox1", {440, 200, 145, 21});
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMaxVisibleItems(8);
+    ComboBox1->addItems({QStringLiteral("Время ведьм"), QStringLiteral("Любовь-Морьковь 3"),
+                         QStringLiteral("Амэрикен бой"), QStringLiteral("Греческая смаковница")});
+    ComboBox1->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QString());
+
+    Button5 = makeButton(this, "Button5", QStringLiteral("Добавить запись"), {376, 456, 105, 25});
+    Button6 = makeButton(this, "Button6", QStringLiteral("Закрыть"), {504, 496, 169, 25});
+    Edit6 = makeEdit(this, "Edit6", {128, 418, 121, 21});
+    Edit6->setText(QStringLiteral("Введи имя файла"));
+    Button7 = makeButton(this, "Button7", QStringLiteral("Открыть файл"), {8, 416, 89, 25});
+    Button8 = makeButton(this, "Button8", QStringLiteral("Удалить файл"), {264, 496, 155, 25});
+
+    QWidget *const tabOrder[] = {Button1, Edit1, Button2, button3, StringGrid1, Button4,
+                                 Edit2,   Edit3, Edit4,   Edit5,   ComboBox1,   Button5,
+                                 Button6, Edit6, Button7, Button8};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    wire(Button1, &PushButton::clicked, this, &TForm1::Button1Click);
+    wire(Button2, &PushButton::clicked, this, &TForm1::Button2Click);
+    wire(StringGrid1, &StringGrid::clicked, this, &TForm1::StringGrid1Click);
+    wire(Button4, &PushButton::clicked, this, &TForm1::Button4Click);
+    wire(Button5, &PushButton::clicked, this, &TForm1::Button5Click);
+    wire(Button6, &PushButton::clicked, this, &TForm1::Button6Click);
+    wire(Button8, &PushButton::clicked, this, &TForm1::Button8Click);
+    wire(Button7, &PushButton::clicked, this, &TForm1::Button7Click);
+
+    Button1->setFocus();
+}
+
+void TForm1::Button1Click(QObject *)
+{
+    WriteString(NoteFile, Edit1->text());
+    IoCheck();
+    CloseSlot(NoteFile);
+    IoCheck();
+}
+
+void TForm1::Button2Click(QObject *)
+{
+    AssignName(NoteFile, NoteFileName);
+    OpenRead(NoteFile);
+    IoCheck();
+    StringGrid1->SetCells(0, 1, Edit1->text());
+    StringGrid1->SetCells(1, 1, Edit2->text());
+    StringGrid1->SetCells(2, 1, Edit3->text());
+    StringGrid1->SetCells(3, 1, Edit4->text());
+    StringGrid1->SetCells(4, 1, Edit5->text());
+    CloseSlot(NoteFile);
+    IoCheck();
+}
+
+void TForm1::StringGrid1Click(QObject *)
+{
+    StringGrid1->SetColCount(5);
+    StringGrid1->SetRowCount(2);
+    WriteFilmHeader(StringGrid1);
+}
+
+void TForm1::Button4Click(QObject *)
+{
+    AssignName(NoteFile, NoteFileName);
+    CreateWrite(NoteFile);
+    IoCheck();
+}
+
+void TForm1::Button5Click(QObject *)
+{
+    AssignName(FilmFile, Edit1->text());
+    OpenUpdate(FilmFile, FilmRecordSize);
+    IoCheck();
+    const std::int32_t records = RecordCount(FilmFile);
+    IoCheck();
+    SeekRecord(FilmFile, records);
+    IoCheck();
+}
+
+void TForm1::Button6Click(QObject *)
+{
+    Form1->close();
+}
+
+void TForm1::Button8Click(QObject *)
+{
+    AssignName(NoteFile, NoteFileName);
+    EraseFile(NoteFile);
+    IoCheck();
+}
+
+void TForm1::Button7Click(QObject *)
+{
+    AssignName(FilmFile, Edit1->text());
+    OpenUpdate(FilmFile, FilmRecordSize);
+    IoCheck();
+    WriteFilmHeader(StringGrid1);
+    for (;;) {
+        const bool atEnd = AtEnd(FilmFile);
+        IoCheck();
+        if (atEnd)
+            break;
+        ReadRecord(FilmFile, &Film);
+        IoCheck();
+        ++FilmCount;
+        StringGrid1->SetRowCount(FilmCount + 1);
+        for (int col = 0; col < FilmColumnCount; ++col)
+            StringGrid1->SetCells(col, FilmCount, FilmCellText(Film, col));
+    }
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    // The desktop announces a change of the user's settings: numbers use the new separator.
+    if (event->type() == QEvent::LocaleChange)
+        ReadDecimalSeparator();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/hostfile.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// The process-wide file slots through which the commands reach their files. A slot operation never
+// raises: a failure leaves its result code in PendingIoCode, which IoCheck turns into an
+// EInOutError.
+
+enum class SlotState { Closed, OpenRead, OpenWrite, OpenReadWrite };
+
+// State shared by both kinds of slot.
+struct FileSlot {
+    SlotState State = SlotState::Closed;
+    QString Name;  // the name last bound by AssignName
+    host::File Handle;
+};
+
+// A text slot: writes go through a 128-byte buffer.
+struct TextSlot : FileSlot {
+    static constexpr int BufferSize = 128;
+    std::array<char, BufferSize> Buffer{};
+    int BufferCount = 0;
+};
+
+// A record slot: fixed-size records, unbuffered.
+struct RecordSlot : FileSlot {
+    std::uint32_t RecordSize = 0;
+};
+
+// The result code of the last failing slot operation on this thread; 0 when none is pending.
+extern thread_local std::int32_t PendingIoCode;
+
+// Binds a name and leaves the slot closed. A file still open in the slot is closed first
+// (a text slot writes its waiting bytes), so no handle is left behind.
+void AssignName(TextSlot &slot, const QString &name);
+void AssignName(RecordSlot &slot, const QString &name);
+
+void OpenRead(TextSlot &slot);
+void CreateWrite(TextSlot &slot);
+void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize);
+
+void WriteString(TextSlot &slot, const QString &text);
+void CloseSlot(TextSlot &slot);
+void EraseFile(TextSlot &slot);
+
+std::int32_t RecordCount(RecordSlot &slot);
+void SeekRecord(RecordSlot &slot, std::int32_t recordNumber);
+bool AtEnd(RecordSlot &slot);
+// Reads the next record into `record`, which holds the slot's record size in bytes.
+void ReadRecord(RecordSlot &slot, void *record);
+
+// Raises EInOutError for a pending result code and clears it.
+void IoCheck();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+// One 72-byte film record as it stands in a record file. Text fields are counted: a length byte,
+// then the characters in the system's ANSI code page.
+struct TFilm {
+    std::uint8_t Title[21];
+    std::uint8_t Genre[21];
+    std::uint8_t Country[16];
+    std::uint8_t Year;
+    std::uint8_t Gap[5];
+    double Duration;  // little-endian IEEE 754 double
+};
+
+static_assert(sizeof(TFilm) == 72);
+static_assert(offsetof(TFilm, Genre) == 21);
+static_assert(offsetof(TFilm, Country) == 42);
+static_assert(offsetof(TFilm, Year) == 58);
+static_assert(offsetof(TFilm, Duration) == 64);
+static_assert(std::endian::native == std::endian::little, "records are read as raw bytes");
+
+inline constexpr int FilmColumnCount = 5;
+
+// The text of a counted field at `offset` in the record, decoded from the ANSI code page. A count
+// that runs past the record's last byte takes only the bytes up to the record's end.
+QString CountedText(const TFilm &film, std::size_t offset);
+
+// A number in the general format: up to 15 significant digits, fixed or scientific form, with
+// the current decimal separator. Raises EInvalidOp for a signalling NaN.
+QString GeneralNumberText(double value);
+
+// The text of one table column (0 to 4) for a record.
+QString FilmCellText(const TFilm &film, int column);

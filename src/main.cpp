@@ -1,0 +1,27 @@
+#include "Unit1.h"
+
+#include "platform/codepage.h"
+#include "platform/decimalseparator.h"
+#include "platform/fonts.h"
+#include "platform/guardedapplication.h"
+
+#include <QIcon>
+
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    GuardedApplication application(argc, argv);
+    application.setWindowIcon(QIcon(QStringLiteral(":/videoteka.png")));
+    application.setDesktopFileName(QStringLiteral("videoteka"));
+    LoadDesktopFonts();
+    AnsiCodePage();
+    ReadDecimalSeparator();
+
+    auto window = std::make_unique<TForm1>();
+    window->show();
+    const int exitCode = application.exec();
+    window.reset();
+    Form1 = nullptr;
+    return exitCode;
+}

@@ -1,0 +1,4 @@
+#include "platform/cellstore.h"
+
+QString CellStore::Text(int, int) const { return {}; }
+void CellStore::SetText(int, int, const QString &) {}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+
+// Conversions between UTF-16 text and one of the desktop's ANSI code pages (1250 to 1258, 874,
+// 932, 936, 949, 950), through the C library's iconv. Results do not depend on the user's
+// locale settings.
+class CodePage {
+public:
+    explicit CodePage(int number);
+    ~CodePage();
+    CodePage(const CodePage &) = delete;
+    CodePage &operator=(const CodePage &) = delete;
+
+    int Number() const { return number_; }
+
+    // Never fails: a byte or sequence the code page leaves undefined becomes U+FFFD.
+    QString Decode(const char *bytes, std::size_t count) const;
+
+    // Exact where the code page has the character, a single-character best fit where the library
+    // has one, "?" otherwise.
+    QByteArray Encode(const QString &text) const;
+
+private:
+    struct Converters;
+    int number_;
+    std::unique_ptr<Converters> converters_;
+};
+
+// The code page the desktop picks for a locale name such as "ru_RU.UTF-8"; 1251 when the name
+// gives no language ("", "C", "POSIX").
+int CodePageForLocale(const QString &localeName);
+
+// The system's ANSI code page, taken from the host locale (LC_ALL, else LC_CTYPE, else LANG) on
+// first use and kept for the whole run.
+const CodePage &AnsiCodePage();

@@ -1,0 +1,21 @@
+#include "platform/fonts.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+void LoadDesktopFonts()
+{
+    static const bool loaded = [] {
+        const QString tahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+        return QFile::exists(tahoma) && QFontDatabase::addApplicationFont(tahoma) >= 0;
+    }();
+    Q_UNUSED(loaded);
+}
+
+QFont TahomaFont(int pixelHeight)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    return font;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QFont>
+
+// Makes the desktop's Tahoma face available where the system keeps a metric twin of it outside
+// the font folders (Debian's fonts-wine). Safe to call more than once.
+void LoadDesktopFonts();
+
+// Tahoma at a pixel height, or the nearest installed sans face.
+QFont TahomaFont(int pixelHeight);

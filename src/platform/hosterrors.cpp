@@ -1,0 +1,7 @@
+#include "platform/hosterrors.h"
+
+namespace host {
+
+std::int32_t CodeFromErrno(int) { return GeneralFailure; }
+
+}  // namespace host

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QPushButton>
+
+// A push button that Enter presses as well as Space while it has the focus, as on the desktop
+// the program's layout comes from. It is never a default button.
+class PushButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit PushButton(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};

@@ -1,0 +1,14 @@
+#include "platform/guardedapplication.h"
+
+#include <gtest/gtest.h>
+
+// Runs the window tests inside the program's own application object, on the offscreen platform
+// unless another one is asked for.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuardedApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
