@@ -4,6 +4,25 @@
 
 // Result codes of the host's file calls. They keep the numbering of the desktop system the
 // program's files come from, so that messages and stored expectations stay the same.
+//
+// How POSIX errors map onto them (CodeFromErrno):
+//
+//   ENOENT                                   2  FileNotFound (3 when a directory on the way
+//                                               is missing, decided by the caller from the path)
+//   ENOTDIR                                  3  PathNotFound
+//   EMFILE, ENFILE                           4  TooManyOpenFiles
+//   EACCES, EPERM, EISDIR, EROFS, ETXTBSY    5  AccessDenied
+//   EBADF                                    6  InvalidHandle
+//   ENOSPC, EDQUOT                         112  DiskFull
+//   EILSEQ                                 123  InvalidName
+//   ENAMETOOLONG                           206  FileNameTooLong
+//   EFBIG                                  223  FileTooLarge
+//   EIO                                   1117  IoDevice
+//   anything else (also 0)                  31  GeneralFailure
+//
+// Codes the file layer gives without an errno: 6 for a standard input the process does not have,
+// 32 for a sharing conflict, 123 for a name holding U+0000 or a character the file system's
+// encoding cannot represent, 131 for a negative seek, 534 for a record count beyond 32 bits.
 namespace host {
 
 inline constexpr std::int32_t NoError = 0;

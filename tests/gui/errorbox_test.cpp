@@ -1,1 +1,117 @@
-#include <gtest/gtest.h>
+// An exception escaping a command ends in the error box, and the window goes on taking commands.
+#include "formfixture.h"
+
+#include "failure.h"
+#include "platform/guardedapplication.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+// A receiver whose event handling fails, standing for any control whose handler raises.
+class FailingObject : public QObject {
+public:
+    bool event(QEvent *) override { throw Exception(QStringLiteral("Boom")); }
+};
+
+}  // namespace
+
+using ErrorBoxTest = FormTest;
+
+TEST_F(ErrorBoxTest, CommandFailureShowsItsMessageCaptionedWithTheApplicationTitle)
+{
+    click(form->Button1);  // writing before creating: I/O error 103
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("I/O error 103."));
+    EXPECT_EQ(boxes[0].caption, GuardedApplication::Title());
+    EXPECT_EQ(boxes[0].caption, ApplicationTitleFromPath(QApplication::applicationFilePath()));
+    EXPECT_EQ(PendingIoCode, 0);
+
+    // The window takes commands again at once.
+    click(form->Button4);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
+}
+
+TEST_F(ErrorBoxTest, BoxTextFollowsTheFullStopRule)
+{
+    struct Case {
+        std::function<void()> raise;
+        QString text;
+    };
+    const Case cases[] = {
+        {[] { throw Exception(QStringLiteral("Ends with a full stop.")); }, QStringLiteral("Ends with a full stop.")},
+        {[] { throw Exception(QString()); }, QString()},
+        {[] { throw Exception(QStringLiteral("Bang!")); }, QStringLiteral("Bang!")},
+        {[] { throw EInvalidOp(); }, QStringLiteral("Invalid floating point operation.")},
+        {[] { throw MakeInOutError(2); }, QStringLiteral("File not found.")},
+        {[] { throw std::runtime_error("plain failure"); }, QStringLiteral("plain failure.")},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        RunGuarded(c.raise);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text);
+    }
+}
+
+TEST_F(ErrorBoxTest, EventThatFailsOutsideACommandIsCaughtByTheApplicationGuard)
+{
+    FailingObject failing;
+    QEvent event(QEvent::User);
+    QApplication::sendEvent(&failing, &event);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Boom."));
+}
+
+TEST_F(ErrorBoxTest, MouseCaptureEndsBeforeTheBoxAndFocusReturnsAfterIt)
+{
+    form->Edit3->setFocus();
+    form->Button7->grabMouse();
+    // Some platforms (the offscreen one) cannot grab: then only the focus half is checked.
+    const bool grabbed = QWidget::mouseGrabber() == form->Button7;
+    QWidget *grabberDuringBox = nullptr;
+    SetErrorBoxPresenter([&](QWidget *, const QString &, const QString &) {
+        grabberDuringBox = QWidget::mouseGrabber();
+        form->Button8->setFocus();  // the box takes the focus while it shows
+    });
+    RunGuarded([] { throw Exception(QStringLiteral("x")); });
+    if (grabbed)
+        EXPECT_EQ(grabberDuringBox, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit3);
+}
+
+TEST_F(ErrorBoxTest, RealBoxIsModalWithErrorIconAndOneOkButton)
+{
+    SetErrorBoxPresenter(nullptr);
+    bool inspected = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        inspected = true;
+        EXPECT_EQ(box->windowTitle(), GuardedApplication::Title());
+        EXPECT_EQ(box->text(), QStringLiteral("I/O error 103."));
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->buttons().size(), 1);
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(box->parentWidget(), form.get());
+
+        // While the box shows, a click on the window runs no command.
+        QTest::mouseClick(form->Button4, Qt::LeftButton);
+        EXPECT_EQ(NoteFile.State, SlotState::Closed);
+        box->button(QMessageBox::Ok)->click();
+    });
+    click(form->Button1);
+    EXPECT_TRUE(inspected);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    click(form->Button4);
+    EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
+}

@@ -1,3 +1,4 @@
+#include "platform/fonts.h"
 #include "platform/guardedapplication.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication app(argc, argv);
+    // Closing a window in one test must not end the application the next test runs in.
+    app.setQuitOnLastWindowClosed(false);
+    LoadDesktopFonts();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

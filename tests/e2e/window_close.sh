@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The window opens with its caption and client size, is photographed, and "Закрыть" ends the
+# program with exit code 0.
+PROGRAM=$1
+SCREENSHOT=$2
+source "$(dirname "$0")/x11session.sh"
+
+start_x_server
+start_program
+window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
+sleep 1
+
+geometry=$(xdotool getwindowgeometry --shell "$window")
+eval "$geometry"
+[ "$WIDTH" = 729 ] && [ "$HEIGHT" = 544 ] || fail "client size ${WIDTH}x${HEIGHT}, want 729x544"
+
+import -window "$window" "$SCREENSHOT" || fail "no screenshot"
+
+click_control "$window" 504 496 169 25   # "Закрыть"
+code=$(wait_exit) || fail "the program did not end"
+[ "$code" = 0 ] || fail "exit code $code"
+echo "window_close: passed"

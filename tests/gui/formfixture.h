@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Unit1.h"
+#include "platform/errorbox.h"
+#include "platform/pushbutton.h"
+#include "platform/stringgrid.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The real main window, shown in a fresh current folder, with the shared state as at start-up and
+// every error box captured instead of shown.
+class FormTest : public ::testing::Test {
+protected:
+    struct Box {
+        QString caption;
+        QString text;
+    };
+
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString &name) const { return folder.filePath(name); }
+    QByteArray bytesOf(const QString &name) const;
+    void writeFile(const QString &name, const QByteArray &bytes) const;
+
+    // Presses a control with the left mouse button, as a user would.
+    static void click(QWidget *control);
+
+    // The texts of the boxes shown so far.
+    std::vector<QString> boxTexts() const;
+
+    QTemporaryDir folder;
+    std::unique_ptr<TForm1> form;
+    std::vector<Box> boxes;
+
+private:
+    QString previousFolder;
+    ErrorBoxPresenter previousPresenter;
+};
