@@ -1,21 +1,244 @@
 #include "fileslots.h"
 
 #include "failure.h"
+#include "platform/codepage.h"
+#include "platform/hosterrors.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 thread_local std::int32_t PendingIoCode = 0;
 
-void AssignName(TextSlot &, const QString &) {}
-void AssignName(RecordSlot &, const QString &) {}
-void OpenRead(TextSlot &) {}
-void CreateWrite(TextSlot &) {}
-void OpenUpdate(RecordSlot &, std::uint32_t) {}
-void WriteString(TextSlot &, const QString &) {}
-void CloseSlot(TextSlot &) {}
-void EraseFile(TextSlot &) {}
-std::int32_t RecordCount(RecordSlot &) { return -1; }
-void SeekRecord(RecordSlot &, std::int32_t) {}
-bool AtEnd(RecordSlot &) { return true; }
-void ReadRecord(RecordSlot &, void *) {}
+namespace {
+
+// The desktop's name field holds 259 characters and a terminating zero.
+constexpr qsizetype MaxNameLength = 259;
+
+// Codes the slots give themselves.
+constexpr std::int32_t ShortRecord = 100;
+constexpr std::int32_t SlotNotOpen = 103;
+constexpr std::int32_t SlotNotOpenForOutput = 105;
+
+void Fail(std::int32_t code)
+{
+    if (code != host::NoError)
+        PendingIoCode = code;
+}
+
+std::int32_t OpenNamed(FileSlot &slot, host::Access access, host::Share share,
+                       host::Disposition disposition)
+{
+    if (slot.Name.size() > MaxNameLength)
+        return host::FileNameTooLong;
+    return host::OpenFile(slot.Name, access, share, disposition, slot.Handle);
+}
+
+// Writes the bytes waiting in the buffer; the count is 0 afterwards whatever happens.
+std::int32_t FlushBuffer(TextSlot &slot)
+{
+    const auto count = static_cast<std::uint32_t>(slot.BufferCount);
+    slot.BufferCount = 0;
+    if (count == 0)
+        return host::NoError;
+    std::uint32_t written = 0;
+    return host::WriteFile(slot.Handle, slot.Buffer.data(), count, written);
+}
+
+// Lets go of whatever file the slot has open, writing a text slot's waiting bytes first; the
+// slot is closed afterwards even when writing or closing fails. Returns the first failure.
+std::int32_t Release(TextSlot &slot)
+{
+    if (slot.State == SlotState::Closed)
+        return host::NoError;
+    const std::int32_t written =
+        slot.State == SlotState::OpenWrite ? FlushBuffer(slot) : host::NoError;
+    const std::int32_t closed = host::CloseFile(slot.Handle);
+    slot.State = SlotState::Closed;
+    slot.BufferCount = 0;
+    return written != host::NoError ? written : closed;
+}
+
+std::int32_t Release(RecordSlot &slot)
+{
+    if (slot.State == SlotState::Closed)
+        return host::NoError;
+    slot.State = SlotState::Closed;
+    return host::CloseFile(slot.Handle);
+}
+
+void OpenText(TextSlot &slot, host::Access access, host::Disposition disposition,
+              SlotState openState)
+{
+    Fail(Release(slot));
+    if (const std::int32_t code = OpenNamed(slot, access, host::Share::Read, disposition)) {
+        Fail(code);
+        return;
+    }
+    slot.State = openState;
+    slot.BufferCount = 0;
+}
+
+}  // namespace
+
+void AssignName(TextSlot &slot, const QString &name)
+{
+    Release(slot);  // a failure here has nowhere to go: AssignName stores no code
+    slot.Name = name;
+    slot.BufferCount = 0;
+}
+
+void AssignName(RecordSlot &slot, const QString &name)
+{
+    Release(slot);
+    slot.Name = name;
+}
+
+void OpenRead(TextSlot &slot)
+{
+    OpenText(slot, host::Access::Read, host::Disposition::OpenExisting, SlotState::OpenRead);
+}
+
+void CreateWrite(TextSlot &slot)
+{
+    OpenText(slot, host::Access::Write, host::Disposition::CreateAlways, SlotState::OpenWrite);
+}
+
+void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
+{
+    Q_ASSERT(recordSize > 0);
+    Fail(Release(slot));
+    slot.RecordSize = recordSize;
+    // An empty name stands for the standard input, which opens even when there is none.
+    const std::int32_t code =
+        slot.Name.isEmpty()
+            ? host::OpenStandardInput(slot.Handle)
+            : OpenNamed(slot, host::Access::ReadWrite, host::Share::ReadWrite,
+                        host::Disposition::OpenExisting);
+    if (code != host::NoError) {
+        Fail(code);
+        return;
+    }
+    slot.State = SlotState::OpenReadWrite;
+}
+
+void WriteString(TextSlot &slot, const QString &text)
+{
+    const QByteArray bytes = AnsiCodePage().Encode(text);
+    if (slot.State != SlotState::OpenWrite) {
+        PendingIoCode = SlotNotOpenForOutput;
+        if (slot.State == SlotState::Closed)
+            PendingIoCode = SlotNotOpen;
+        return;
+    }
+    const char *next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const qsizetype room = TextSlot::BufferSize - slot.BufferCount;
+        const qsizetype placed = std::min(left, room);
+        std::memcpy(slot.Buffer.data() + slot.BufferCount, next, static_cast<std::size_t>(placed));
+        slot.BufferCount += static_cast<int>(placed);
+        next += placed;
+        left -= placed;
+        if (slot.BufferCount < TextSlot::BufferSize)
+            break;
+        if (const std::int32_t code = FlushBuffer(slot)) {
+            Fail(code);  // the rest of the text is dropped
+            return;
+        }
+    }
+}
+
+void CloseSlot(TextSlot &slot)
+{
+    if (slot.State == SlotState::Closed) {
+        Fail(SlotNotOpen);
+        return;
+    }
+    if (slot.State == SlotState::OpenWrite) {
+        // A failed final write keeps the file open for writing; its bytes are lost.
+        if (const std::int32_t code = FlushBuffer(slot)) {
+            Fail(code);
+            return;
+        }
+    }
+    slot.State = SlotState::Closed;
+    Fail(host::CloseFile(slot.Handle));
+}
+
+void EraseFile(TextSlot &slot)
+{
+    if (slot.Name.size() > MaxNameLength) {
+        Fail(host::FileNameTooLong);
+        return;
+    }
+    Fail(host::DeleteFile(slot.Name));
+}
+
+std::int32_t RecordCount(RecordSlot &slot)
+{
+    if (slot.State == SlotState::Closed) {
+        Fail(SlotNotOpen);
+        return -1;
+    }
+    std::int64_t size = 0;
+    if (const std::int32_t code = host::FileSize(slot.Handle, size)) {
+        Fail(code);
+        return -1;
+    }
+    const std::int64_t count = size / slot.RecordSize;
+    if (count > std::numeric_limits<std::int32_t>::max()) {
+        Fail(host::ArithmeticOverflow);
+        return -1;
+    }
+    return static_cast<std::int32_t>(count);
+}
+
+void SeekRecord(RecordSlot &slot, std::int32_t recordNumber)
+{
+    if (slot.State == SlotState::Closed) {
+        Fail(SlotNotOpen);
+        return;
+    }
+    Fail(host::SeekFile(slot.Handle, std::int64_t{recordNumber} * slot.RecordSize));
+}
+
+bool AtEnd(RecordSlot &slot)
+{
+    if (slot.State == SlotState::Closed) {
+        Fail(SlotNotOpen);
+        return true;
+    }
+    std::int64_t position = 0;
+    std::int64_t size = 0;
+    if (const std::int32_t code = host::FilePosition(slot.Handle, position)) {
+        Fail(code);
+        return true;
+    }
+    if (const std::int32_t code = host::FileSize(slot.Handle, size)) {
+        Fail(code);
+        return true;
+    }
+    // Whole records on both sides: a partial record at the end is never read.
+    return position / slot.RecordSize >= size / slot.RecordSize;
+}
+
+void ReadRecord(RecordSlot &slot, void *record)
+{
+    if (slot.State != SlotState::OpenRead && slot.State != SlotState::OpenReadWrite) {
+        Fail(SlotNotOpen);
+        return;
+    }
+    std::uint32_t got = 0;
+    if (const std::int32_t code = host::ReadFile(slot.Handle, record, slot.RecordSize, got)) {
+        Fail(code);
+        return;
+    }
+    if (got < slot.RecordSize)
+        Fail(ShortRecord);
+}
 
 void IoCheck()
 {

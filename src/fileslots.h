@@ -36,12 +36,15 @@ struct RecordSlot : FileSlot {
 extern thread_local std::int32_t PendingIoCode;
 
 // Binds a name and leaves the slot closed. A file still open in the slot is closed first
-// (a text slot writes its waiting bytes), so no handle is left behind.
+// (a text slot writes its waiting bytes), so no handle is left behind; a failure there is
+// dropped. A name is kept whole: one longer than 259 characters fails to open or erase with
+// FileNameTooLong.
 void AssignName(TextSlot &slot, const QString &name);
 void AssignName(RecordSlot &slot, const QString &name);
 
 void OpenRead(TextSlot &slot);
 void CreateWrite(TextSlot &slot);
+// An empty name opens the standard input. The record size is above 0.
 void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize);
 
 void WriteString(TextSlot &slot, const QString &text);

@@ -1,21 +1,333 @@
 #include "platform/codepage.h"
 
-struct CodePage::Converters {};
+#include <QLatin1String>
+#include <QStringView>
 
-CodePage::CodePage(int number) : number_(number), converters_(std::make_unique<Converters>()) {}
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <locale.h>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+// What a byte (or byte sequence) the code page leaves undefined decodes to.
+constexpr char16_t Substitute = 0xFFFD;
+
+// What a character without an exact or one-character best fit encodes to.
+constexpr char DefaultCharacter = '?';
+
+const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
+
+struct ConverterClose {
+    void operator()(iconv_t converter) const { iconv_close(converter); }
+};
+using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, ConverterClose>;
+
+struct LocaleFree {
+    void operator()(locale_t locale) const { freelocale(locale); }
+};
+using Locale = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleFree>;
+
+bool IsMultiByte(int number)
+{
+    return number == 932 || number == 936 || number == 949 || number == 950;
+}
+
+QByteArray IconvName(int codePage) { return "CP" + QByteArray::number(codePage); }
+
+Converter OpenConverter(const QByteArray &to, const QByteArray &from)
+{
+    const iconv_t converter = iconv_open(to.constData(), from.constData());
+    if (converter == NoConverter)
+        throw std::runtime_error("no converter from " + from.toStdString() + " to "
+                                 + to.toStdString());
+    return Converter(converter);
+}
+
+void ResetConverter(const Converter &converter)
+{
+    iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
+}
+
+// Switches the calling thread to a locale for the life of the object. Transliteration follows
+// the thread's locale, so best fits are looked up under a fixed one.
+class ThreadLocaleScope {
+public:
+    explicit ThreadLocaleScope(locale_t locale) : previous_(locale ? uselocale(locale) : nullptr) {}
+    ~ThreadLocaleScope()
+    {
+        if (previous_)
+            uselocale(previous_);
+    }
+    ThreadLocaleScope(const ThreadLocaleScope &) = delete;
+    ThreadLocaleScope &operator=(const ThreadLocaleScope &) = delete;
+
+private:
+    locale_t previous_;
+};
+
+// The text as code points; an unpaired surrogate stands for no character and becomes "?".
+std::u32string CodePointsOf(const QString &text)
+{
+    std::u32string points;
+    points.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text.at(i);
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            points.push_back(QChar::surrogateToUcs4(unit, text.at(i + 1)));
+            ++i;
+        } else if (unit.isSurrogate()) {
+            points.push_back(U'?');
+        } else {
+            points.push_back(unit.unicode());
+        }
+    }
+    return points;
+}
+
+}  // namespace
+
+struct CodePage::Converters {
+    explicit Converters(int number);
+
+    QString DecodeSequences(const char *bytes, std::size_t count);
+    // Appends the conversion of whole code points; stops at the first one without an exact
+    // counterpart and returns the number of input bytes left.
+    std::size_t AppendExact(QByteArray &out, const char *&in, std::size_t inLeft);
+    QByteArray BestFit(char32_t point);
+
+    bool singleByte;
+    Converter decoder;
+    Converter encoder;
+    Converter bestFitEncoder;
+    Locale fixedLocale;
+    std::array<char16_t, 256> byteTable{};
+    std::mutex mutex;  // the iconv states are shared by every caller of one page
+};
+
+CodePage::Converters::Converters(int number)
+    : singleByte(!IsMultiByte(number)),
+      decoder(OpenConverter("UTF-16LE", IconvName(number))),
+      encoder(OpenConverter(IconvName(number), "UTF-32LE")),
+      bestFitEncoder(OpenConverter(IconvName(number) + "//TRANSLIT", "UTF-32LE")),
+      fixedLocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr))
+{
+    if (!singleByte)
+        return;
+    // Some single-byte decoders hold a character back to combine it with a following mark, so
+    // each byte is flushed out on its own.
+    for (std::size_t byte = 0; byte < byteTable.size(); ++byte) {
+        char in = static_cast<char>(byte);
+        char16_t out[4];
+        char *inPtr = &in;
+        auto *outPtr = reinterpret_cast<char *>(out);
+        std::size_t inLeft = 1;
+        std::size_t outLeft = sizeof out;
+        ResetConverter(decoder);
+        const bool converted =
+            iconv(decoder.get(), &inPtr, &inLeft, &outPtr, &outLeft) != std::size_t(-1)
+            && iconv(decoder.get(), nullptr, nullptr, &outPtr, &outLeft) != std::size_t(-1);
+        const bool oneUnit = sizeof out - outLeft == sizeof(char16_t);
+        byteTable[byte] = converted && oneUnit ? out[0] : Substitute;
+    }
+    ResetConverter(decoder);
+}
+
+QString CodePage::Converters::DecodeSequences(const char *bytes, std::size_t count)
+{
+    ResetConverter(decoder);
+    QString text(static_cast<qsizetype>(count) + 1, Qt::Uninitialized);
+    qsizetype produced = 0;
+    char *in = const_cast<char *>(bytes);  // iconv's signature only; the input is not written
+    std::size_t inLeft = count;
+    for (;;) {
+        const bool flushing = inLeft == 0;
+        auto *outStart = reinterpret_cast<char *>(text.data() + produced);
+        char *out = outStart;
+        std::size_t outLeft = static_cast<std::size_t>(text.size() - produced) * sizeof(char16_t);
+        const std::size_t result = flushing ? iconv(decoder.get(), nullptr, nullptr, &out, &outLeft)
+                                            : iconv(decoder.get(), &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        produced += (out - outStart) / static_cast<qsizetype>(sizeof(char16_t));
+        if (result != std::size_t(-1)) {
+            if (flushing)
+                break;
+            continue;
+        }
+        if (error == E2BIG || produced == text.size())
+            text.resize(text.size() * 2);
+        if (error == E2BIG)
+            continue;
+        // An undefined sequence costs its first byte; a truncated one at the end, the rest.
+        text[produced++] = QChar(Substitute);
+        const std::size_t skipped = error == EINVAL ? inLeft : 1;
+        in += skipped;
+        inLeft -= skipped;
+        ResetConverter(decoder);
+    }
+    text.truncate(produced);
+    return text;
+}
+
+std::size_t CodePage::Converters::AppendExact(QByteArray &out, const char *&in, std::size_t inLeft)
+{
+    for (;;) {
+        const qsizetype start = out.size();
+        out.resize(start + static_cast<qsizetype>(inLeft) + 16);
+        char *inPtr = const_cast<char *>(in);
+        char *outPtr = out.data() + start;
+        std::size_t outLeft = static_cast<std::size_t>(out.size() - start);
+        const std::size_t result = iconv(encoder.get(), &inPtr, &inLeft, &outPtr, &outLeft);
+        const int error = errno;
+        out.truncate(outPtr - out.constData());
+        in = inPtr;
+        if (result != std::size_t(-1) || error != E2BIG)
+            return inLeft;
+    }
+}
+
+QByteArray CodePage::Converters::BestFit(char32_t point)
+{
+    ResetConverter(bestFitEncoder);
+    char *in = reinterpret_cast<char *>(&point);
+    std::size_t inLeft = sizeof point;
+    char out[16];
+    char *outPtr = out;
+    std::size_t outLeft = sizeof out;
+    const bool converted =
+        iconv(bestFitEncoder.get(), &in, &inLeft, &outPtr, &outLeft) != std::size_t(-1)
+        && iconv(bestFitEncoder.get(), nullptr, nullptr, &outPtr, &outLeft) != std::size_t(-1);
+    const QByteArray fit(out, outPtr - out);
+    // Only a single character counts as a fit: "oe" for "œ" would change the text's length.
+    bool oneCharacter = fit.size() == 1;
+    if (!singleByte && fit.size() == 2) {
+        const QString decoded = DecodeSequences(fit.constData(), 2);
+        oneCharacter = decoded.size() == 1 && decoded.front() != QChar(Substitute);
+    }
+    return converted && oneCharacter ? fit : QByteArray(1, DefaultCharacter);
+}
+
+CodePage::CodePage(int number) : number_(number), converters_(std::make_unique<Converters>(number)) {}
+
 CodePage::~CodePage() = default;
 
 QString CodePage::Decode(const char *bytes, std::size_t count) const
 {
-    return QString::fromLatin1(bytes, static_cast<qsizetype>(count));
+    if (count == 0)
+        return {};
+    if (!converters_->singleByte) {
+        const std::lock_guard lock(converters_->mutex);
+        return converters_->DecodeSequences(bytes, count);
+    }
+    QString text(static_cast<qsizetype>(count), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = QChar(converters_->byteTable[static_cast<unsigned char>(bytes[i])]);
+    return text;
 }
 
-QByteArray CodePage::Encode(const QString &text) const { return text.toLatin1(); }
+QByteArray CodePage::Encode(const QString &text) const
+{
+    const std::u32string points = CodePointsOf(text);
+    const std::lock_guard lock(converters_->mutex);
+    const ThreadLocaleScope fixedLocale(converters_->fixedLocale.get());
+    ResetConverter(converters_->encoder);
 
-int CodePageForLocale(const QString &) { return 1251; }
+    QByteArray bytes;
+    const char *in = reinterpret_cast<const char *>(points.data());
+    std::size_t inLeft = points.size() * sizeof(char32_t);
+    while (inLeft > 0) {
+        inLeft = converters_->AppendExact(bytes, in, inLeft);
+        if (inLeft == 0)
+            break;
+        char32_t point;
+        std::memcpy(&point, in, sizeof point);
+        bytes += converters_->BestFit(point);
+        in += sizeof point;
+        inLeft -= sizeof point;
+        ResetConverter(converters_->encoder);
+    }
+    return bytes;
+}
+
+// The code page follows the language of the locale name (language[_TERRITORY][.codeset][@modifier]):
+// each language has the legacy Windows code page of its script; Chinese picks traditional (950)
+// or simplified (936) characters by territory. A name that gives no known language, such as "",
+// "C" or "POSIX", stands for a Russian-language system: 1251.
+int CodePageForLocale(const QString &localeName)
+{
+    struct LanguagePage {
+        const char *language;
+        int codePage;
+    };
+    static constexpr LanguagePage languagePages[] = {
+        // Cyrillic
+        {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"sr", 1251}, {"mk", 1251},
+        {"kk", 1251}, {"ky", 1251}, {"tt", 1251}, {"mn", 1251}, {"tg", 1251}, {"ba", 1251},
+        // Central European
+        {"pl", 1250}, {"cs", 1250}, {"sk", 1250}, {"hu", 1250}, {"sl", 1250}, {"hr", 1250},
+        {"bs", 1250}, {"ro", 1250}, {"sq", 1250},
+        // Western European
+        {"en", 1252}, {"de", 1252}, {"fr", 1252}, {"es", 1252}, {"it", 1252}, {"pt", 1252},
+        {"nl", 1252}, {"da", 1252}, {"sv", 1252}, {"nb", 1252}, {"nn", 1252}, {"no", 1252},
+        {"fi", 1252}, {"is", 1252}, {"ga", 1252}, {"ca", 1252}, {"eu", 1252}, {"gl", 1252},
+        {"af", 1252}, {"id", 1252}, {"ms", 1252}, {"sw", 1252}, {"fo", 1252}, {"lb", 1252},
+        {"rm", 1252}, {"fy", 1252}, {"gd", 1252}, {"cy", 1252}, {"br", 1252}, {"oc", 1252},
+        {"co", 1252}, {"fil", 1252}, {"zu", 1252}, {"xh", 1252},
+        // Other scripts
+        {"el", 1253},
+        {"tr", 1254}, {"az", 1254}, {"uz", 1254},
+        {"he", 1255}, {"iw", 1255},
+        {"ar", 1256}, {"fa", 1256}, {"ur", 1256},
+        {"et", 1257}, {"lv", 1257}, {"lt", 1257},
+        {"vi", 1258},
+        {"th", 874},
+        {"ja", 932},
+        {"ko", 949},
+    };
+
+    const QStringView name(localeName);
+    const auto partEnd = [&](qsizetype from) {
+        while (from < name.size() && name[from].isLetterOrNumber() && name[from].unicode() < 0x80)
+            ++from;
+        return from;
+    };
+    const qsizetype languageEnd = partEnd(0);
+    const QStringView language = name.first(languageEnd);
+
+    if (language.compare(QLatin1String("zh"), Qt::CaseInsensitive) == 0) {
+        const bool hasTerritory = languageEnd < name.size()
+                                  && (name[languageEnd] == u'_' || name[languageEnd] == u'-');
+        const QStringView territory =
+            hasTerritory ? name.sliced(languageEnd + 1, partEnd(languageEnd + 1) - languageEnd - 1)
+                         : QStringView();
+        for (const char *traditional : {"TW", "HK", "MO"})
+            if (territory.compare(QLatin1String(traditional), Qt::CaseInsensitive) == 0)
+                return 950;
+        return 936;
+    }
+    for (const LanguagePage &entry : languagePages)
+        if (language.compare(QLatin1String(entry.language), Qt::CaseInsensitive) == 0)
+            return entry.codePage;
+    return 1251;
+}
 
 const CodePage &AnsiCodePage()
 {
-    static const CodePage page(1251);
+    static const CodePage page([] {
+        // The first of these that is set names the locale whose language decides, as for the
+        // C library's character classes.
+        for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const QString value = qEnvironmentVariable(variable);
+            if (!value.isEmpty())
+                return CodePageForLocale(value);
+        }
+        return CodePageForLocale(QString());
+    }());
     return page;
 }

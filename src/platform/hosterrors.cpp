@@ -20,8 +20,6 @@ std::int32_t CodeFromErrno(int error)
     case EROFS:
     case ETXTBSY:
         return AccessDenied;
-    case EBADF:
-        return InvalidHandle;
     case ENOSPC:
     case EDQUOT:
         return DiskFull;

@@ -12,7 +12,6 @@
 //   ENOTDIR                                  3  PathNotFound
 //   EMFILE, ENFILE                           4  TooManyOpenFiles
 //   EACCES, EPERM, EISDIR, EROFS, ETXTBSY    5  AccessDenied
-//   EBADF                                    6  InvalidHandle
 //   ENOSPC, EDQUOT                         112  DiskFull
 //   EILSEQ                                 123  InvalidName
 //   ENAMETOOLONG                           206  FileNameTooLong

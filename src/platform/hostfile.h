@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sharingtable.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -9,18 +11,14 @@
 // Every call returns 0 on success or a nonzero result code.
 namespace host {
 
-enum class Access { Read, Write, ReadWrite };
-
-// What other opens of the same file may do while this one is open.
-enum class Share { Read, ReadWrite };
-
 enum class Disposition {
     OpenExisting,  // fail with FileNotFound when missing
     CreateAlways,  // create, or empty an existing file
 };
 
-// A host file handle. The null handle stands for a standard input the process does not have:
-// every call on it fails with InvalidHandle.
+// A host file handle: a plain value, closed only by CloseFile. The null handle stands for a
+// closed file and for a standard input the process does not have: every call on it fails with
+// InvalidHandle.
 class File {
 public:
     File() = default;
@@ -29,33 +27,45 @@ public:
 private:
     friend std::int32_t OpenFile(const QString &, Access, Share, Disposition, File &);
     friend std::int32_t OpenStandardInput(File &);
-    friend std::int32_t ReadFile(const File &, void *, std::uint32_t, std::uint32_t &);
-    friend std::int32_t WriteFile(const File &, const void *, std::uint32_t, std::uint32_t &);
-    friend std::int32_t SeekFile(const File &, std::int64_t);
+    friend std::int32_t ReadFile(File &, void *, std::uint32_t, std::uint32_t &);
+    friend std::int32_t WriteFile(File &, const void *, std::uint32_t, std::uint32_t &);
+    friend std::int32_t SeekFile(File &, std::int64_t);
     friend std::int32_t FilePosition(const File &, std::int64_t &);
     friend std::int32_t FileSize(const File &, std::int64_t &);
     friend std::int32_t CloseFile(File &);
 
     int fd_ = -1;
-    bool standardInput_ = false;
+    // Kept in step with the descriptor's offset by every read, write and seek, so that asking
+    // for the position costs no system call.
+    std::int64_t position_ = 0;
+    // Whether the open is entered in the sharing table (the standard input is not).
+    bool shared_ = false;
+    FileIdentity identity_;
+    Access access_ = Access::Read;
+    Share share_ = Share::Read;
 };
 
-// Opens a file by name (relative names against the current directory). Never blocks.
+// Opens a file by name (relative names against the current directory) at position 0. Never
+// blocks. On failure the handle is null.
 std::int32_t OpenFile(const QString &name, Access access, Share share, Disposition disposition,
                       File &file);
 
 // Opens the standard input as a record file. Never fails: when the standard input is missing or
 // not a regular file, the handle is null and the first call on it fails with InvalidHandle.
+// Closing the handle leaves the standard input itself open.
 std::int32_t OpenStandardInput(File &file);
 
-std::int32_t ReadFile(const File &file, void *buffer, std::uint32_t count, std::uint32_t &got);
-std::int32_t WriteFile(const File &file, const void *buffer, std::uint32_t count,
+// One read of up to `count` bytes; `got` is 0 at the end of the file.
+std::int32_t ReadFile(File &file, void *buffer, std::uint32_t count, std::uint32_t &got);
+// Writes all `count` bytes unless an error stops it; `written` counts those that reached the file.
+std::int32_t WriteFile(File &file, const void *buffer, std::uint32_t count,
                        std::uint32_t &written);
-std::int32_t SeekFile(const File &file, std::int64_t position);
+// Moves to a byte position from the start; past the end is allowed, below 0 is NegativeSeek.
+std::int32_t SeekFile(File &file, std::int64_t position);
 std::int32_t FilePosition(const File &file, std::int64_t &position);
 std::int32_t FileSize(const File &file, std::int64_t &size);
 
-// Closes the file and leaves the handle null.
+// Closes the file and leaves the handle null, even when the close reports a failure.
 std::int32_t CloseFile(File &file);
 
 // Deletes a file by name; fails with SharingViolation while any open of it is open.

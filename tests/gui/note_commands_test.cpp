@@ -1,0 +1,173 @@
+// The four commands on the note file "exemple.text", through the real window.
+#include "formfixture.h"
+
+#include "unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Note = QStringLiteral("exemple.text");
+
+}  // namespace
+
+class NoteCommands : public FormTest {
+protected:
+    void createAndWrite(const QString &title)
+    {
+        form->Edit1->setText(title);
+        click(form->Button4);
+        click(form->Button1);
+    }
+};
+
+TEST_F(NoteCommands, WritingPutsTheTitleInTheAnsiCodePage)
+{
+    struct Case {
+        const char *what;
+        QString title;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"Cyrillic title", QStringLiteral("Время ведьм"),
+         QByteArray::fromHex("c2f0e5ecff20e2e5e4fcec")},
+        {"empty title", QString(), QByteArray()},
+        {"character the code page lacks", QStringLiteral("Фильм 一"),
+         QByteArray::fromHex("d4e8ebfcec203f")},
+        {"300 characters", QString(300, QChar(u'ж')), QByteArray(300, '\xe6')},
+        {"exactly one buffer", QString(128, QLatin1Char('a')), QByteArray(128, 'a')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        createAndWrite(c.title);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(bytesOf(Note), c.bytes);
+        EXPECT_EQ(NoteFile.State, SlotState::Closed);
+    }
+}
+
+TEST_F(NoteCommands, WritingWithoutAnOpenFileFailsWith103AndLeavesTheFileAlone)
+{
+    writeFile(Note, "kept");
+    form->Edit1->setText(QString());
+    click(form->Button1);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("I/O error 103.")});
+    EXPECT_EQ(bytesOf(Note), "kept");
+
+    // After a write that succeeded the slot is closed again.
+    createAndWrite(QStringLiteral("first"));
+    click(form->Button1);
+    EXPECT_EQ(boxTexts().back(), QStringLiteral("I/O error 103."));
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(bytesOf(Note), "first");
+}
+
+TEST_F(NoteCommands, CreatingEmptiesTheFileAndLeavesItOpenForWriting)
+{
+    writeFile(Note, "old content");
+    click(form->Button4);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(QFile::exists(path(Note)));
+    EXPECT_EQ(bytesOf(Note), QByteArray());
+    EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
+}
+
+TEST_F(NoteCommands, FileLeftOpenByCreatingCanBeCreatedAgainListedOrDeleted)
+{
+    click(form->Button4);
+    click(form->Button4);
+    EXPECT_TRUE(boxes.empty()) << "creating twice recreates the file";
+    EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
+
+    click(form->Button4);
+    click(form->Button2);
+    EXPECT_TRUE(boxes.empty()) << "listing after creating";
+
+    click(form->Button4);
+    click(form->Button8);
+    EXPECT_TRUE(boxes.empty()) << "deleting after creating";
+    EXPECT_FALSE(QFile::exists(path(Note)));
+}
+
+TEST_F(NoteCommands, ListingCopiesTheFiveFieldsIntoRowOneAndLeavesTheFile)
+{
+    writeFile(Note, "");
+    const QStringList texts = {QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
+                               QStringLiteral("Россия"), QStringLiteral("1990"),
+                               QStringLiteral("  90 мин ")};
+    QLineEdit *edits[] = {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5};
+    for (int i = 0; i < 5; ++i)
+        edits[i]->setText(texts[i]);
+
+    click(form->Button2);
+    EXPECT_TRUE(boxes.empty());
+    StringGrid *grid = form->StringGrid1;
+    for (int col = 0; col < 5; ++col) {
+        EXPECT_EQ(grid->Cells(col, 1), texts[col]);
+        EXPECT_TRUE(grid->Cells(col, 0).isEmpty());
+        EXPECT_TRUE(grid->Cells(col, 2).isEmpty());
+    }
+    EXPECT_EQ(grid->RowCount(), 5);
+    EXPECT_EQ(grid->ColWidths(0), 156);
+    EXPECT_EQ(bytesOf(Note), QByteArray());
+    EXPECT_EQ(NoteFile.State, SlotState::Closed);
+
+    // A click on the table keeps row 1.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 1).center());
+    EXPECT_EQ(grid->Cells(0, 1), texts[0]);
+}
+
+TEST_F(NoteCommands, ListingAMissingFileChangesNothing)
+{
+    form->Edit1->setText(QStringLiteral("title"));
+    click(form->Button2);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("File not found.")});
+    EXPECT_TRUE(form->StringGrid1->Cells(0, 1).isEmpty());
+    EXPECT_EQ(NoteFile.State, SlotState::Closed);
+}
+
+TEST_F(NoteCommands, DeletingTwiceFailsTheSecondTime)
+{
+    writeFile(Note, "x");
+    click(form->Button8);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(QFile::exists(path(Note)));
+    click(form->Button8);
+    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("File not found.")});
+    EXPECT_EQ(NoteFile.State, SlotState::Closed);
+}
+
+TEST_F(NoteCommands, FullDiskLosesTheWaitingBytesAndKeepsTheFileOpenForWriting)
+{
+    ASSERT_EQ(symlink("/dev/full", QFile::encodeName(path(Note)).constData()), 0);
+
+    // A short title waits in the buffer and fails at the close.
+    createAndWrite(QStringLiteral("short"));
+    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("I/O error 112.")});
+    EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
+    EXPECT_EQ(NoteFile.BufferCount, 0);
+
+    // A long one fails while a full buffer is written; the close is not reached.
+    form->Edit1->setText(QString(200, QLatin1Char('x')));
+    click(form->Button1);
+    EXPECT_EQ(boxTexts().back(), QStringLiteral("I/O error 112."));
+    EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
+    EXPECT_EQ(NoteFile.BufferCount, 0);
+}
+
+TEST_F(NoteCommands, ReadOnlyFolderRefusesCreatingForAnUnprivilegedUser)
+{
+    ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
+    const auto check = [this] {
+        click(form->Button4);
+        return boxTexts() == std::vector<QString>{QStringLiteral("File access denied.")} &&
+               NoteFile.State == SlotState::Closed && !QFile::exists(path(Note));
+    };
+    EXPECT_TRUE(RunningAsRoot() ? RunUnprivileged(check) : check());
+    chmod(QFile::encodeName(folder.path()).constData(), 0700);
+}

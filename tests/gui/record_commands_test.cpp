@@ -1,0 +1,266 @@
+// "Открыть файл" and "Добавить запись" on real record files, through the real window.
+#include "formfixture.h"
+
+#include "filmrecord.h"
+#include "unprivileged.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Films = QStringLiteral("films.dat");
+const QStringList Headers = {QStringLiteral("Название фильма"), QStringLiteral("жанр"),
+                             QStringLiteral("Страна"), QStringLiteral("Год выпуска"),
+                             QStringLiteral("Продолжительность")};
+constexpr int HeaderWidths[] = {100, 80, 80, 100, 150};
+
+const TFilm Witches = MakeFilm(QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
+                               QStringLiteral("Россия"), 90, 95.5);
+const TFilm Carrot = MakeFilm(QStringLiteral("Любовь-Морьковь 3"), QStringLiteral("комедия"),
+                              QStringLiteral("Россия"), 110, 90);
+const TFilm Boy = MakeFilm(QStringLiteral("Амэрикен бой"), QStringLiteral("боевик"),
+                           QStringLiteral("Украина"), 92, 1.5e-7);
+
+const QStringList WitchesRow = {QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
+                                QStringLiteral("Россия"), QStringLiteral("90"),
+                                QStringLiteral("95.5")};
+const QStringList CarrotRow = {QStringLiteral("Любовь-Морьковь 3"), QStringLiteral("комедия"),
+                               QStringLiteral("Россия"), QStringLiteral("110"), QStringLiteral("90")};
+const QStringList BoyRow = {QStringLiteral("Амэрикен бой"), QStringLiteral("боевик"),
+                            QStringLiteral("Украина"), QStringLiteral("92"),
+                            QStringLiteral("1.5E-7")};
+
+// Redirects the standard input to a file for the life of the object.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const char *path)
+        : saved_(dup(0))
+    {
+        const int fd = open(path, O_RDONLY);
+        dup2(fd, 0);
+        close(fd);
+    }
+    ~StandardInputFrom()
+    {
+        if (saved_ >= 0) {
+            dup2(saved_, 0);
+            close(saved_);
+        } else {
+            close(0);
+        }
+    }
+
+private:
+    int saved_;
+};
+
+}  // namespace
+
+class RecordCommands : public FormTest {
+public:
+    // The two commands on the file named in the title field.
+    void open(const QString &name = Films)
+    {
+        form->Edit1->setText(name);
+        click(form->Button7);
+    }
+    void append(const QString &name = Films)
+    {
+        form->Edit1->setText(name);
+        click(form->Button5);
+    }
+
+protected:
+    QStringList row(int r) const
+    {
+        QStringList texts;
+        for (int col = 0; col < 5; ++col)
+            texts << form->StringGrid1->Cells(col, r);
+        return texts;
+    }
+    void expectHeaded() const
+    {
+        for (int col = 0; col < 5; ++col) {
+            EXPECT_EQ(form->StringGrid1->Cells(col, 0), Headers[col]);
+            EXPECT_EQ(form->StringGrid1->ColWidths(col), HeaderWidths[col]);
+        }
+    }
+    void expectUntouchedTable() const
+    {
+        EXPECT_TRUE(form->StringGrid1->Cells(0, 0).isEmpty());
+        EXPECT_EQ(form->StringGrid1->ColWidths(0), 156);
+        EXPECT_EQ(form->StringGrid1->RowCount(), 5);
+    }
+    std::int64_t filmFilePosition() const
+    {
+        std::int64_t position = -1;
+        EXPECT_EQ(host::FilePosition(FilmFile.Handle, position), 0);
+        return position;
+    }
+};
+
+TEST_F(RecordCommands, ListingPutsEachRecordInARowBelowTheHeader)
+{
+    writeFile(Films, RecordBytes({Witches, Carrot, Boy}));
+    open();
+    EXPECT_TRUE(boxes.empty());
+    expectHeaded();
+    EXPECT_EQ(row(1), WitchesRow);
+    EXPECT_EQ(row(2), CarrotRow);
+    EXPECT_EQ(row(3), BoyRow);
+    EXPECT_EQ(form->StringGrid1->RowCount(), 4) << "set, not raised: down from 5";
+    EXPECT_EQ(FilmCount, 3);
+    EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
+    EXPECT_EQ(filmFilePosition(), 216);
+
+    // Listing again numbers on from the first listing.
+    open();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(row(1), WitchesRow);
+    EXPECT_EQ(row(4), WitchesRow);
+    EXPECT_EQ(row(6), BoyRow);
+    EXPECT_EQ(form->StringGrid1->RowCount(), 7);
+    EXPECT_EQ(FilmCount, 6);
+}
+
+TEST_F(RecordCommands, OnlyWholeRecordsAreListed)
+{
+    struct Case {
+        int size;
+        int records;
+    };
+    for (const Case c : {Case{0, 0}, Case{71, 0}, Case{144, 2}, Case{150, 2}}) {
+        SCOPED_TRACE(c.size);
+        FilmCount = 0;
+        form->StringGrid1->SetRowCount(5);
+        QByteArray bytes = RecordBytes({Witches, Carrot, Boy});
+        bytes.resize(c.size);
+        writeFile(Films, bytes);
+        open();
+        EXPECT_TRUE(boxes.empty());
+        expectHeaded();
+        EXPECT_EQ(FilmCount, c.records);
+        EXPECT_EQ(form->StringGrid1->RowCount(), c.records ? c.records + 1 : 5);
+        EXPECT_EQ(filmFilePosition(), 72 * c.records);
+    }
+}
+
+TEST_F(RecordCommands, ListingAfterAResetShowsHiddenRowsAgain)
+{
+    writeFile(Films, RecordBytes({Witches, Carrot, Boy}));
+    open();
+    StringGrid *grid = form->StringGrid1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 1).center());
+    ASSERT_EQ(grid->RowCount(), 2);
+
+    writeFile(Films, RecordBytes({Carrot, Boy}));
+    open();
+    EXPECT_EQ(grid->RowCount(), 6);
+    EXPECT_EQ(FilmCount, 5);
+    EXPECT_EQ(row(2), CarrotRow) << "kept from the first listing";
+    EXPECT_EQ(row(3), BoyRow);
+    EXPECT_EQ(row(4), CarrotRow);
+    EXPECT_EQ(row(5), BoyRow);
+}
+
+TEST_F(RecordCommands, SignallingNanStopsTheListingInsideItsRow)
+{
+    const TFilm broken = MakeFilm(QStringLiteral("Сломанный"), QStringLiteral("драма"),
+                                  QStringLiteral("СССР"), 77, DurationFromBits(0x7FF4000000000000));
+    writeFile(Films, RecordBytes({Witches, broken, Boy}));
+    form->StringGrid1->SetCells(4, 2, QStringLiteral("before"));
+    open();
+    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("Invalid floating point operation.")});
+    EXPECT_EQ(row(1), WitchesRow);
+    EXPECT_EQ(row(2), (QStringList{QStringLiteral("Сломанный"), QStringLiteral("драма"),
+                                   QStringLiteral("СССР"), QStringLiteral("77"),
+                                   QStringLiteral("before")}));
+    EXPECT_EQ(FilmCount, 2);
+    EXPECT_EQ(form->StringGrid1->RowCount(), 3);
+    EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
+}
+
+TEST_F(RecordCommands, FailedOpenLeavesTableAndCountUntouched)
+{
+    struct Case {
+        QString name;
+        QString box;
+    };
+    const Case cases[] = {
+        {QStringLiteral("missing.dat"), QStringLiteral("File not found.")},
+        {QStringLiteral("no-such-folder/films.dat"), QStringLiteral("Path not found.")},
+        {QStringLiteral("."), QStringLiteral("File access denied.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        for (auto command : {&RecordCommands::open, &RecordCommands::append}) {
+            boxes.clear();
+            (this->*command)(c.name);
+            EXPECT_EQ(boxTexts(), std::vector<QString>{c.box});
+            expectUntouchedTable();
+            EXPECT_EQ(FilmCount, 0);
+            EXPECT_EQ(FilmFile.State, SlotState::Closed);
+        }
+    }
+}
+
+TEST_F(RecordCommands, ReadOnlyRecordFileIsRefusedToAnUnprivilegedUser)
+{
+    writeFile(Films, RecordBytes({Witches}));
+    ASSERT_EQ(chmod(QFile::encodeName(path(Films)).constData(), 0444), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    const auto check = [this] {
+        bool refused = true;
+        for (auto command : {&RecordCommands::open, &RecordCommands::append}) {
+            boxes.clear();
+            (this->*command)(Films);
+            refused = refused &&
+                      boxTexts() == std::vector<QString>{QStringLiteral("File access denied.")} &&
+                      FilmFile.State == SlotState::Closed &&
+                      form->StringGrid1->Cells(0, 0).isEmpty() && FilmCount == 0;
+        }
+        return refused;
+    };
+    EXPECT_TRUE(RunningAsRoot() ? RunUnprivileged(check) : check());
+}
+
+TEST_F(RecordCommands, EmptyTitleWithoutStandardInputFailsWith6)
+{
+    const StandardInputFrom noInput("/dev/null");
+
+    open(QString());
+    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("I/O error 6.")});
+    expectHeaded();
+    EXPECT_EQ(FilmCount, 0);
+    EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
+
+    boxes.clear();
+    append(QString());
+    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("I/O error 6.")});
+    EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
+}
+
+TEST_F(RecordCommands, AppendingPositionsAfterTheLastWholeRecord)
+{
+    QByteArray bytes = RecordBytes({Witches, Carrot, Boy});
+    bytes.resize(150);
+    writeFile(Films, bytes);
+    append();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(filmFilePosition(), 144);
+    EXPECT_EQ(FilmCount, 0);
+    expectUntouchedTable();
+    EXPECT_EQ(bytesOf(Films), bytes) << "nothing written";
+
+    // The same file opens again at once, by either command.
+    open();
+    append();
+    open();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(FilmCount, 4);
+}

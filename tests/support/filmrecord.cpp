@@ -1,0 +1,42 @@
+#include "filmrecord.h"
+
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// A counted field: the length byte, then the code-page bytes, cut to the field's capacity.
+void putCounted(std::uint8_t *field, std::size_t capacity, const QString &text)
+{
+    const QByteArray bytes = AnsiCodePage().Encode(text);
+    const std::size_t count = std::min<std::size_t>(capacity, std::size_t(bytes.size()));
+    field[0] = std::uint8_t(count);
+    std::memcpy(field + 1, bytes.constData(), count);
+}
+
+}  // namespace
+
+TFilm MakeFilm(const QString &title, const QString &genre, const QString &country,
+               std::uint8_t year, double duration)
+{
+    TFilm film{};
+    putCounted(film.Title, sizeof film.Title - 1, title);
+    putCounted(film.Genre, sizeof film.Genre - 1, genre);
+    putCounted(film.Country, sizeof film.Country - 1, country);
+    film.Year = year;
+    film.Duration = duration;
+    return film;
+}
+
+QByteArray RecordBytes(std::initializer_list<TFilm> films)
+{
+    QByteArray bytes;
+    for (const TFilm &film : films)
+        bytes.append(reinterpret_cast<const char *>(&film), sizeof film);
+    return bytes;
+}
+
+double DurationFromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }

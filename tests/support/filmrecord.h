@@ -1,0 +1,16 @@
+#pragma once
+
+#include "film.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Builds film records the way a record file holds them, for tests.
+TFilm MakeFilm(const QString &title, const QString &genre, const QString &country,
+               std::uint8_t year, double duration);
+
+// The bytes of records laid end to end, as a record file holds them.
+QByteArray RecordBytes(std::initializer_list<TFilm> films);
+
+// A duration whose bits are those given (for NaNs and infinities).
+double DurationFromBits(std::uint64_t bits);
