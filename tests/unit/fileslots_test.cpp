@@ -1,1 +1,873 @@
+#include "fileslots.h"
+
+#include "failure.h"
+#include "platform/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t RecordSize = 72;
+using Record = std::array<char, RecordSize>;
+
+// Runs `check` in a forked child and returns its report: empty when every check there passed.
+std::string RunInChild(const std::function<std::string()> &check)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == -1)
+        return "fork failed";
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string report = check();
+        const ssize_t written = ::write(channel[1], report.data(), report.size());
+        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char chunk[256];
+    ssize_t got = 0;
+    while ((got = ::read(channel[0], chunk, sizeof chunk)) > 0)
+        report.append(chunk, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report += " [child ended abnormally, status " + std::to_string(status) + "]";
+    return report;
+}
+
+constexpr const char *CannotDropPrivileges = "cannot become nobody";
+
+// As RunInChild, with the child running as `nobody` when the tests run as root.
+std::string RunUnprivileged(const std::function<std::string()> &check)
+{
+    return RunInChild([&]() -> std::string {
+        if (::getuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return CannotDropPrivileges;
+        return check();
+    });
+}
+
+// What a child found wrong, in the order it checked.
+class Report {
+public:
+    Report &Check(const char *what, std::int64_t actual, std::int64_t expected)
+    {
+        if (actual != expected)
+            text_ += std::string(what) + ": " + std::to_string(actual) + " instead of "
+                     + std::to_string(expected) + "; ";
+        return *this;
+    }
+    const std::string &Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// Bytes 0, 1, 2, ... so that every offset of a file is recognisable.
+QByteArray Counting(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i);
+    return bytes;
+}
+
+int OpenDescriptorCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// Slots over a fresh folder under /tmp that `nobody` can reach, with nothing pending. Every
+// slot is let go of at the end, so no test leaves an open file behind for the next.
+class SlotTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder_.path()).constData(), 0777), 0);
+        PendingIoCode = 0;
+    }
+
+    void TearDown() override
+    {
+        AssignName(note_, QString());
+        AssignName(other_, QString());
+        AssignName(film_, QString());
+        AssignName(otherFilm_, QString());
+        PendingIoCode = 0;
+    }
+
+    QString Path(const QString &name) const { return folder_.path() + u'/' + name; }
+
+    void WriteBytes(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray ReadBytes(const QString &name) const
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    qint64 SizeOnDisk(const QString &name) const { return QFileInfo(Path(name)).size(); }
+
+    QStringList Entries() const
+    {
+        return QDir(folder_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    void OpenFilm(const QString &name)
+    {
+        AssignName(film_, name.isEmpty() ? name : Path(name));
+        OpenUpdate(film_, RecordSize);
+        ASSERT_EQ(PendingIoCode, 0);
+    }
+
+    QTemporaryDir folder_{QStringLiteral("/tmp/fileslots-test-XXXXXX")};
+    TextSlot note_;
+    TextSlot other_;
+    RecordSlot film_;
+    RecordSlot otherFilm_;
+};
+
+// --- Opening and erasing by a name that cannot be opened ---
+
+enum class Operation { OpenRead, CreateWrite, OpenUpdate, EraseFile };
+
+struct NameFault {
+    const char *Label;
+    Operation Call;
+    QString (*Name)();  // relative to the test folder, which holds a directory "sub"
+    std::int32_t Code;
+};
+
+class NameFaultTest : public SlotTest, public testing::WithParamInterface<NameFault> {};
+
+TEST_P(NameFaultTest, StoresCodeLeavesSlotClosedWithItsNameAndTouchesNoFile)
+{
+    const NameFault &fault = GetParam();
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
+    const QStringList before = Entries();
+    const QString name = Path(fault.Name());
+    if (fault.Call == Operation::OpenUpdate) {
+        AssignName(film_, name);
+        OpenUpdate(film_, RecordSize);
+        EXPECT_EQ(film_.State, SlotState::Closed);
+        EXPECT_EQ(film_.Name, name);
+    } else {
+        AssignName(note_, name);
+        if (fault.Call == Operation::OpenRead)
+            OpenRead(note_);
+        else if (fault.Call == Operation::CreateWrite)
+            CreateWrite(note_);
+        else
+            EraseFile(note_);
+        EXPECT_EQ(note_.State, SlotState::Closed);
+        EXPECT_EQ(note_.Name, name);
+    }
+    EXPECT_EQ(PendingIoCode, fault.Code);
+    EXPECT_EQ(Entries(), before);
+}
+
+QString Missing() { return QStringLiteral("missing"); }
+QString InMissingDirectory() { return QStringLiteral("none/file"); }
+QString Directory() { return QStringLiteral("sub"); }
+QString LongerThanNameField() { return QString(300, u'n'); }
+QString WithZeroCharacter() { return QStringLiteral("a") + QChar(0) + QStringLiteral("b"); }
+
+const NameFault NameFaults[] = {
+    {"OpenReadMissingFile", Operation::OpenRead, Missing, 2},
+    {"OpenUpdateMissingFile", Operation::OpenUpdate, Missing, 2},
+    {"EraseMissingFile", Operation::EraseFile, Missing, 2},
+    {"OpenReadMissingDirectory", Operation::OpenRead, InMissingDirectory, 3},
+    {"CreateWriteMissingDirectory", Operation::CreateWrite, InMissingDirectory, 3},
+    {"OpenUpdateMissingDirectory", Operation::OpenUpdate, InMissingDirectory, 3},
+    {"EraseMissingDirectory", Operation::EraseFile, InMissingDirectory, 3},
+    {"OpenReadDirectory", Operation::OpenRead, Directory, 5},
+    {"CreateWriteDirectory", Operation::CreateWrite, Directory, 5},
+    {"OpenUpdateDirectory", Operation::OpenUpdate, Directory, 5},
+    {"EraseDirectory", Operation::EraseFile, Directory, 5},
+    {"CreateWriteLongName", Operation::CreateWrite, LongerThanNameField, 206},
+    {"OpenUpdateLongName", Operation::OpenUpdate, LongerThanNameField, 206},
+    {"EraseLongName", Operation::EraseFile, LongerThanNameField, 206},
+    {"CreateWriteZeroCharacter", Operation::CreateWrite, WithZeroCharacter, 123},
+    {"OpenUpdateZeroCharacter", Operation::OpenUpdate, WithZeroCharacter, 123},
+    {"EraseZeroCharacter", Operation::EraseFile, WithZeroCharacter, 123},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, NameFaultTest, testing::ValuesIn(NameFaults),
+                         [](const auto &info) { return std::string(info.param.Label); });
+
+TEST_F(SlotTest, NameOf259CharactersOpensAndOneMoreDoesNot)
+{
+    const QString prefix = folder_.path() + u'/';
+    const QString longest = prefix + QString(259 - prefix.size(), u'n');
+    ASSERT_EQ(longest.size(), 259);
+    AssignName(note_, longest);
+    CreateWrite(note_);
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_TRUE(QFileInfo::exists(longest));
+
+    AssignName(note_, longest + u'n');
+    CreateWrite(note_);
+    EXPECT_EQ(PendingIoCode, 206);
+    EXPECT_FALSE(QFileInfo::exists(longest + u'n'));
+}
+
+TEST_F(SlotTest, ReadOnlyFileRefusedToUnprivilegedProcess)
+{
+    WriteBytes("readonly", Counting(144));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("readonly")).constData(), 0444), 0);
+    const struct {
+        const char *Label;
+        std::function<SlotState()> Open;  // returns the state the slot is left in
+        std::int32_t Code;
+        SlotState State;
+    } cases[] = {
+        {"OpenUpdate",
+         [&] {
+             OpenUpdate(film_, RecordSize);
+             return film_.State;
+         },
+         5, SlotState::Closed},
+        {"CreateWrite",
+         [&] {
+             CreateWrite(note_);
+             return note_.State;
+         },
+         5, SlotState::Closed},
+        {"OpenRead",
+         [&] {
+             OpenRead(note_);
+             return note_.State;
+         },
+         0, SlotState::OpenRead},
+    };
+    AssignName(note_, Path("readonly"));
+    AssignName(film_, Path("readonly"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::string report = RunUnprivileged([&] {
+            Report result;
+            result.Check("state", static_cast<int>(c.Open()), static_cast<int>(c.State));
+            result.Check("code", PendingIoCode, c.Code);
+            return result.Text();
+        });
+        if (report == CannotDropPrivileges)
+            GTEST_SKIP() << report;
+        EXPECT_EQ(report, "");
+    }
+    EXPECT_EQ(ReadBytes("readonly"), Counting(144));
+}
+
+TEST_F(SlotTest, RelativeNameResolvesAgainstCurrentDirectoryWhenUsed)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("a"));
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("b"));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Path("a")));
+    AssignName(note_, QStringLiteral("relative.text"));
+    ASSERT_TRUE(QDir::setCurrent(Path("b")));
+    CreateWrite(note_);
+    CloseSlot(note_);
+    const std::int32_t createCode = PendingIoCode;
+    ASSERT_TRUE(QDir::setCurrent(Path("a")));
+    EraseFile(note_);
+    const std::int32_t eraseCode = PendingIoCode;
+    ASSERT_TRUE(QDir::setCurrent(saved));
+
+    EXPECT_EQ(createCode, 0);
+    EXPECT_EQ(eraseCode, 2);
+    EXPECT_TRUE(QFileInfo::exists(Path("b/relative.text")));
+}
+
+// --- Sharing between the opens of the process ---
+
+TEST_F(SlotTest, FileOpenForWritingRefusesEveryOtherOpenAndErase)
+{
+    AssignName(note_, Path("note"));
+    CreateWrite(note_);
+    ASSERT_EQ(PendingIoCode, 0);
+    ASSERT_EQ(::link(QFile::encodeName(Path("note")).constData(),
+                     QFile::encodeName(Path("link")).constData()),
+              0);
+
+    for (const QString &name : {QStringLiteral("note"), QStringLiteral("link")}) {
+        SCOPED_TRACE(name.toStdString());
+        AssignName(other_, Path(name));
+        OpenRead(other_);
+        EXPECT_EQ(PendingIoCode, 32);
+        EXPECT_EQ(other_.State, SlotState::Closed);
+        PendingIoCode = 0;
+        EraseFile(other_);
+        EXPECT_EQ(PendingIoCode, 32);
+        PendingIoCode = 0;
+        AssignName(film_, Path(name));
+        OpenUpdate(film_, RecordSize);
+        EXPECT_EQ(PendingIoCode, 32);
+        PendingIoCode = 0;
+    }
+    EXPECT_TRUE(QFileInfo::exists(Path("note")));
+
+    CloseSlot(note_);
+    AssignName(other_, Path("note"));
+    OpenRead(other_);
+    CloseSlot(other_);
+    EraseFile(other_);
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(Path("note")));
+}
+
+TEST_F(SlotTest, TwoUpdatesOfOneRecordFileShareIt)
+{
+    WriteBytes("films", Counting(144));
+    OpenFilm(QStringLiteral("films"));
+    AssignName(otherFilm_, Path("films"));
+    OpenUpdate(otherFilm_, RecordSize);
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_EQ(otherFilm_.State, SlotState::OpenReadWrite);
+
+    // Both hold write access, so a reader that lets others only read is refused.
+    AssignName(note_, Path("films"));
+    OpenRead(note_);
+    EXPECT_EQ(PendingIoCode, 32);
+    PendingIoCode = 0;
+    EraseFile(note_);
+    EXPECT_EQ(PendingIoCode, 32);
+}
+
+TEST_F(SlotTest, CreateWriteRefusedBySharingLeavesFileAsItWas)
+{
+    WriteBytes("note", "keep");
+    AssignName(note_, Path("note"));
+    OpenRead(note_);
+    AssignName(other_, Path("note"));
+    CreateWrite(other_);
+    EXPECT_EQ(PendingIoCode, 32);
+    EXPECT_EQ(ReadBytes("note"), QByteArray("keep"));
+}
+
+// --- Writing text through the 128-byte buffer ---
+
+TEST_F(SlotTest, TextReachesFileInWholeBuffersAndRestAtClose)
+{
+    const struct {
+        std::vector<int> Writes;  // lengths of successive texts
+        qint64 AfterWrites;
+        qint64 AfterClose;
+    } cases[] = {
+        {{0}, 0, 0},         {{127}, 0, 127},    {{128}, 128, 128}, {{130}, 128, 130},
+        {{100, 100}, 128, 200}, {{127, 1}, 128, 128}, {{300}, 256, 300},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Writes));
+        AssignName(note_, Path("note"));
+        CreateWrite(note_);
+        QByteArray expected;
+        for (const int length : c.Writes) {
+            const QByteArray text = QByteArray(length, 'a' + static_cast<char>(expected.size() % 26));
+            WriteString(note_, QString::fromLatin1(text));
+            expected += text;
+        }
+        EXPECT_EQ(SizeOnDisk("note"), c.AfterWrites);
+        CloseSlot(note_);
+        EXPECT_EQ(PendingIoCode, 0);
+        EXPECT_EQ(note_.State, SlotState::Closed);
+        EXPECT_EQ(ReadBytes("note"), expected);
+        EXPECT_EQ(SizeOnDisk("note"), c.AfterClose);
+    }
+}
+
+TEST_F(SlotTest, TextIsWrittenInAnsiCodePage)
+{
+    const QString text = QStringLiteral("Фильм №1");
+    AssignName(note_, Path("note"));
+    CreateWrite(note_);
+    WriteString(note_, text);
+    CloseSlot(note_);
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_EQ(ReadBytes("note"), AnsiCodePage().Encode(text));
+}
+
+TEST_F(SlotTest, WriteStringToSlotNotOpenForWriting)
+{
+    WriteBytes("note", "keep");
+    const struct {
+        const char *Label;
+        std::function<void()> Prepare;
+        std::int32_t Code;
+    } cases[] = {
+        {"never bound", [] {}, 103},
+        {"bound, not opened", [&] { AssignName(note_, Path("note")); }, 103},
+        {"closed after writing",
+         [&] {
+             AssignName(note_, Path("other"));
+             CreateWrite(note_);
+             CloseSlot(note_);
+         },
+         103},
+        {"open for reading",
+         [&] {
+             AssignName(note_, Path("note"));
+             OpenRead(note_);
+         },
+         105},
+    };
+    for (const auto &c : cases) {
+        for (const QString &text : {QString(), QStringLiteral("text")}) {
+            SCOPED_TRACE(std::string(c.Label) + ", text \"" + text.toStdString() + '"');
+            note_ = TextSlot();
+            c.Prepare();
+            ASSERT_EQ(PendingIoCode, 0);
+            const SlotState state = note_.State;
+            WriteString(note_, text);
+            EXPECT_EQ(PendingIoCode, c.Code);
+            EXPECT_EQ(note_.State, state);
+            EXPECT_EQ(note_.BufferCount, 0);
+            PendingIoCode = 0;
+            AssignName(note_, QString());
+        }
+    }
+    EXPECT_EQ(ReadBytes("note"), QByteArray("keep"));
+}
+
+TEST_F(SlotTest, CloseSlotOnClosedSlot)
+{
+    CloseSlot(note_);
+    EXPECT_EQ(PendingIoCode, 103);
+    PendingIoCode = 0;
+
+    WriteBytes("note", "text");
+    AssignName(note_, Path("note"));
+    OpenRead(note_);
+    CloseSlot(note_);
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_EQ(note_.State, SlotState::Closed);
+    CloseSlot(note_);
+    EXPECT_EQ(PendingIoCode, 103);
+    EXPECT_EQ(note_.State, SlotState::Closed);
+}
+
+// --- Disk full ---
+
+class DiskFullTest : public SlotTest {
+protected:
+    void SetUp() override
+    {
+        SlotTest::SetUp();
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            GTEST_SKIP() << "no /dev/full";
+        AssignName(note_, QStringLiteral("/dev/full"));
+        CreateWrite(note_);
+        ASSERT_EQ(PendingIoCode, 0);
+    }
+};
+
+TEST_F(DiskFullTest, FullBufferFailsAndDropsTheRestOfTheText)
+{
+    for (const int length : {128, 130, 300}) {
+        SCOPED_TRACE(length);
+        WriteString(note_, QString(length, u'x'));
+        EXPECT_EQ(PendingIoCode, 112);
+        EXPECT_EQ(note_.State, SlotState::OpenWrite);
+        EXPECT_EQ(note_.BufferCount, 0);
+        PendingIoCode = 0;
+    }
+    CloseSlot(note_);  // nothing waits, so nothing fails
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_EQ(note_.State, SlotState::Closed);
+}
+
+TEST_F(DiskFullTest, FinalWriteFailsAtCloseAndSlotStaysOpenForWriting)
+{
+    WriteString(note_, QStringLiteral("short text"));
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_EQ(note_.BufferCount, 10);
+
+    CloseSlot(note_);
+    EXPECT_EQ(PendingIoCode, 112);
+    EXPECT_EQ(note_.State, SlotState::OpenWrite);
+    EXPECT_EQ(note_.BufferCount, 0);
+
+    PendingIoCode = 0;
+    CloseSlot(note_);  // the lost bytes are not written again
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_EQ(note_.State, SlotState::Closed);
+}
+
+TEST_F(DiskFullTest, AssignNameDropsTheFailureOfTheWaitingBytes)
+{
+    WriteString(note_, QStringLiteral("x"));
+    AssignName(note_, Path("next"));
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_EQ(note_.State, SlotState::Closed);
+    EXPECT_EQ(note_.BufferCount, 0);
+    EXPECT_EQ(note_.Name, Path("next"));
+}
+
+TEST_F(DiskFullTest, ReopeningStoresFailureOfWaitingBytesAndStillOpens)
+{
+    WriteString(note_, QStringLiteral("x"));
+    OpenRead(note_);
+    EXPECT_EQ(PendingIoCode, 112);
+    EXPECT_EQ(note_.State, SlotState::OpenRead);
+}
+
+// --- Records ---
+
+TEST_F(SlotTest, CountEndAndSeekFollowWholeRecords)
+{
+    const struct {
+        qsizetype Size;
+        std::int32_t Count;
+    } cases[] = {{0, 0}, {71, 0}, {72, 1}, {100, 1}, {144, 2}, {150, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Size);
+        const QByteArray bytes = Counting(c.Size);
+        WriteBytes("films", bytes);
+        OpenFilm(QStringLiteral("films"));
+        EXPECT_EQ(RecordCount(film_), c.Count);
+        EXPECT_EQ(AtEnd(film_), c.Count == 0);
+
+        Record record{};
+        for (std::int32_t i = 0; i < c.Count; ++i) {
+            EXPECT_FALSE(AtEnd(film_));
+            ReadRecord(film_, record.data());
+            EXPECT_EQ(QByteArray(record.data(), RecordSize), bytes.mid(i * RecordSize, RecordSize));
+        }
+        EXPECT_TRUE(AtEnd(film_));
+        EXPECT_EQ(PendingIoCode, 0);
+
+        // Back to the start, then to the record number the count gave: the bytes after the
+        // last whole record come first, the rest of the buffer keeps the record before.
+        SeekRecord(film_, 0);
+        EXPECT_EQ(AtEnd(film_), c.Count == 0);
+        SeekRecord(film_, c.Count);
+        EXPECT_TRUE(AtEnd(film_));
+        EXPECT_EQ(PendingIoCode, 0);
+        const Record before = record;
+        ReadRecord(film_, record.data());
+        EXPECT_EQ(PendingIoCode, 100);
+        PendingIoCode = 0;
+        const QByteArray tail = bytes.mid(c.Count * RecordSize);
+        EXPECT_EQ(QByteArray(record.data(), tail.size()), tail);
+        EXPECT_EQ(QByteArray(record.data() + tail.size(), RecordSize - tail.size()),
+                  QByteArray(before.data() + tail.size(), RecordSize - tail.size()));
+        EXPECT_EQ(RecordCount(film_), c.Count);
+    }
+}
+
+TEST_F(SlotTest, SeekBeyondEndIsAcceptedAndNegativeIsRefused)
+{
+    WriteBytes("films", Counting(150));
+    OpenFilm(QStringLiteral("films"));
+    Record record{};
+    ReadRecord(film_, record.data());
+
+    SeekRecord(film_, -1);
+    EXPECT_EQ(PendingIoCode, 131);
+    PendingIoCode = 0;
+    ReadRecord(film_, record.data());  // still after the first record
+    EXPECT_EQ(record[0], static_cast<char>(72));
+
+    SeekRecord(film_, 10);
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_TRUE(AtEnd(film_));
+    EXPECT_EQ(RecordCount(film_), 2);
+    EXPECT_EQ(SizeOnDisk("films"), 150);
+}
+
+TEST_F(SlotTest, FileShortenedBetweenReadsGivesShortRecordKeepingOldTail)
+{
+    const QByteArray bytes = Counting(150);
+    WriteBytes("films", bytes);
+    OpenFilm(QStringLiteral("films"));
+    Record record{};
+    ReadRecord(film_, record.data());
+    ASSERT_EQ(PendingIoCode, 0);
+
+    ASSERT_EQ(::truncate(QFile::encodeName(Path("films")).constData(), 100), 0);
+    ReadRecord(film_, record.data());
+    EXPECT_EQ(PendingIoCode, 100);
+    EXPECT_EQ(QByteArray(record.data(), 28), bytes.mid(72, 28));
+    EXPECT_EQ(QByteArray(record.data() + 28, 44), bytes.mid(28, 44));
+    PendingIoCode = 0;
+    EXPECT_TRUE(AtEnd(film_));
+    EXPECT_EQ(PendingIoCode, 0);
+}
+
+TEST_F(SlotTest, ClosedRecordSlotFailsEveryOperation)
+{
+    AssignName(film_, Path("films"));
+    Record record{};
+    record.fill('r');
+    EXPECT_EQ(RecordCount(film_), -1);
+    EXPECT_EQ(PendingIoCode, 103);
+    PendingIoCode = 0;
+    EXPECT_TRUE(AtEnd(film_));
+    EXPECT_EQ(PendingIoCode, 103);
+    PendingIoCode = 0;
+    SeekRecord(film_, 0);
+    EXPECT_EQ(PendingIoCode, 103);
+    PendingIoCode = 0;
+    ReadRecord(film_, record.data());
+    EXPECT_EQ(PendingIoCode, 103);
+    EXPECT_EQ(record[0], 'r');
+}
+
+TEST_F(SlotTest, RecordFileOver4GiBCountsAndSeeksIn64Bits)
+{
+    constexpr std::int64_t size = (std::int64_t{5} << 30) + 100;
+    constexpr std::int64_t count = size / RecordSize;
+    const QByteArray path = QFile::encodeName(Path("huge"));
+    WriteBytes("huge", QByteArray());
+    if (::truncate(path.constData(), size) != 0)
+        GTEST_SKIP() << "the file system takes no sparse file of 5 GiB";
+    const QByteArray tail = Counting(size - count * RecordSize);
+    {
+        QFile file(Path("huge"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(count * RecordSize));
+        ASSERT_EQ(file.write(tail), tail.size());
+    }
+    struct stat status;
+    ASSERT_EQ(::stat(path.constData(), &status), 0);
+    EXPECT_LT(status.st_blocks * 512, 1 << 20);
+
+    OpenFilm(QStringLiteral("huge"));
+    EXPECT_EQ(RecordCount(film_), count);
+    SeekRecord(film_, static_cast<std::int32_t>(count - 1));
+    EXPECT_FALSE(AtEnd(film_));
+    SeekRecord(film_, static_cast<std::int32_t>(count));
+    EXPECT_TRUE(AtEnd(film_));
+    EXPECT_EQ(PendingIoCode, 0);
+    Record record{};
+    ReadRecord(film_, record.data());
+    EXPECT_EQ(PendingIoCode, 100);
+    EXPECT_EQ(QByteArray(record.data(), tail.size()), tail);
+}
+
+TEST_F(SlotTest, RecordCountBeyond32BitsIsOverflow)
+{
+    constexpr std::int64_t size = std::int64_t{RecordSize} << 31;  // 2^31 records
+    const QByteArray path = QFile::encodeName(Path("huge"));
+    WriteBytes("huge", QByteArray());
+    if (::truncate(path.constData(), size) != 0)
+        GTEST_SKIP() << "the file system takes no sparse file of 144 GiB";
+    OpenFilm(QStringLiteral("huge"));
+    EXPECT_EQ(RecordCount(film_), -1);
+    EXPECT_EQ(PendingIoCode, 534);
+    PendingIoCode = 0;
+
+    SeekRecord(film_, std::numeric_limits<std::int32_t>::max());
+    EXPECT_FALSE(AtEnd(film_));
+    Record record{};
+    record.fill('r');
+    ReadRecord(film_, record.data());
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_EQ(record, Record{});
+    EXPECT_TRUE(AtEnd(film_));
+}
+
+TEST_F(SlotTest, ReopeningStartsAtFirstRecord)
+{
+    const QByteArray bytes = Counting(144);
+    WriteBytes("films", bytes);
+    Record record{};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        OpenFilm(QStringLiteral("films"));
+        EXPECT_FALSE(AtEnd(film_));
+        ReadRecord(film_, record.data());
+        EXPECT_EQ(PendingIoCode, 0);
+        EXPECT_EQ(QByteArray(record.data(), RecordSize), bytes.first(RecordSize));
+    }
+}
+
+// --- Standard input for an empty name ---
+
+TEST_F(SlotTest, MissingStandardInputOpensAndFailsAtFirstUse)
+{
+    const struct {
+        const char *Label;
+        std::function<bool()> Prepare;
+    } cases[] = {
+        {"closed", [] { return ::close(STDIN_FILENO) == 0 || errno == EBADF; }},
+        {"pipe",
+         [] {
+             int ends[2];
+             return ::pipe(ends) == 0 && ::dup2(ends[0], STDIN_FILENO) == STDIN_FILENO;
+         }},
+        {"/dev/null",
+         [] {
+             const int fd = ::open("/dev/null", O_RDONLY);
+             return fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(RunInChild([&]() -> std::string {
+                      if (!c.Prepare())
+                          return "cannot prepare the standard input";
+                      Report report;
+                      AssignName(film_, QString());
+                      OpenUpdate(film_, RecordSize);
+                      report.Check("open", PendingIoCode, 0);
+                      report.Check("state", static_cast<int>(film_.State),
+                                   static_cast<int>(SlotState::OpenReadWrite));
+                      report.Check("count", RecordCount(film_), -1);
+                      report.Check("count code", PendingIoCode, 6);
+                      PendingIoCode = 0;
+                      report.Check("at end", AtEnd(film_), true);
+                      report.Check("at end code", PendingIoCode, 6);
+                      PendingIoCode = 0;
+                      SeekRecord(film_, 0);
+                      report.Check("seek code", PendingIoCode, 6);
+                      PendingIoCode = 0;
+                      Record record{};
+                      ReadRecord(film_, record.data());
+                      report.Check("read code", PendingIoCode, 6);
+                      return report.Text();
+                  }),
+                  "");
+    }
+}
+
+TEST_F(SlotTest, RegularFileAsStandardInputServesAsRecordFile)
+{
+    const QByteArray bytes = Counting(150);
+    WriteBytes("films", bytes);
+    const QByteArray path = QFile::encodeName(Path("films"));
+    EXPECT_EQ(RunInChild([&]() -> std::string {
+                  const int fd = ::open(path.constData(), O_RDONLY);
+                  if (fd < 0 || ::dup2(fd, STDIN_FILENO) != STDIN_FILENO)
+                      return "cannot prepare the standard input";
+                  Report report;
+                  AssignName(film_, QString());
+                  OpenUpdate(film_, RecordSize);
+                  report.Check("count", RecordCount(film_), 2);
+                  Record record{};
+                  for (int i = 0; i < 2; ++i) {
+                      report.Check("at end before", AtEnd(film_), false);
+                      ReadRecord(film_, record.data());
+                      report.Check("record", record[0], bytes[i * RecordSize]);
+                  }
+                  report.Check("at end after", AtEnd(film_), true);
+                  report.Check("code", PendingIoCode, 0);
+                  AssignName(film_, QString());
+                  report.Check("standard input open", ::fcntl(STDIN_FILENO, F_GETFD) != -1, true);
+                  return report.Text();
+              }),
+              "");
+}
+
+// --- Binding a name to a slot that is still open ---
+
+TEST_F(SlotTest, AssignNameClosesTheOpenFile)
+{
+    AssignName(note_, Path("note"));
+    CreateWrite(note_);
+    WriteString(note_, QStringLiteral("abc"));
+    AssignName(note_, Path("note"));
+    EXPECT_EQ(note_.State, SlotState::Closed);
+    EXPECT_EQ(note_.BufferCount, 0);
+    EXPECT_EQ(ReadBytes("note"), QByteArray("abc"));
+    EraseFile(note_);
+    EXPECT_EQ(PendingIoCode, 0);
+
+    WriteBytes("films", Counting(144));
+    OpenFilm(QStringLiteral("films"));
+    AssignName(film_, Path("films"));
+    EXPECT_EQ(film_.State, SlotState::Closed);
+    AssignName(note_, Path("films"));
+    CreateWrite(note_);
+    EXPECT_EQ(PendingIoCode, 0);
+}
+
+TEST_F(SlotTest, OpeningAnOpenSlotWritesAndClosesItsFileFirst)
+{
+    AssignName(note_, Path("note"));
+    CreateWrite(note_);
+    WriteString(note_, QStringLiteral("abc"));
+    OpenRead(note_);
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_EQ(note_.State, SlotState::OpenRead);
+    EXPECT_EQ(ReadBytes("note"), QByteArray("abc"));
+}
+
+TEST_F(SlotTest, RepeatedOpensLeakNoDescriptor)
+{
+    WriteBytes("films", Counting(144));
+    const int before = OpenDescriptorCount();
+    for (int round = 0; round < 1000; ++round) {
+        AssignName(note_, Path("note"));
+        CreateWrite(note_);
+        AssignName(film_, Path("films"));
+        OpenUpdate(film_, RecordSize);
+    }
+    EXPECT_EQ(PendingIoCode, 0);
+    AssignName(note_, Path("note"));
+    AssignName(film_, Path("films"));
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    EraseFile(note_);
+    EXPECT_EQ(PendingIoCode, 0);
+}
+
+// --- The pending code ---
+
+TEST_F(SlotTest, FailureReplacesThePendingCodeAndSuccessLeavesIt)
+{
+    WriteBytes("note", "text");
+    PendingIoCode = 5;
+    AssignName(note_, Path("note"));
+    OpenRead(note_);
+    EXPECT_EQ(PendingIoCode, 5);
+    AssignName(note_, Path("missing"));
+    EXPECT_EQ(PendingIoCode, 5);
+    OpenRead(note_);
+    EXPECT_EQ(PendingIoCode, 2);
+}
+
+TEST_F(SlotTest, IoCheckRaisesThePendingCodeOnceAndClearsIt)
+{
+    AssignName(note_, Path("missing"));
+    OpenRead(note_);
+    try {
+        IoCheck();
+        ADD_FAILURE() << "IoCheck raised nothing";
+    } catch (const EInOutError &error) {
+        EXPECT_EQ(error.ErrorCode, 2);
+        EXPECT_EQ(error.Message(), InOutErrorMessage(2));
+    }
+    EXPECT_EQ(PendingIoCode, 0);
+    EXPECT_NO_THROW(IoCheck());
+}
+
+}  // namespace

@@ -1,1 +1,564 @@
+#include "platform/hosterrors.h"
+#include "platform/hostfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+
+namespace {
+
+using host::Access;
+using host::Disposition;
+using host::Share;
+
+// Runs `check` in a forked child and returns its report: empty when every check there passed.
+std::string RunInChild(const std::function<std::string()> &check)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == -1)
+        return "fork failed";
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string report = check();
+        const ssize_t written = ::write(channel[1], report.data(), report.size());
+        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char chunk[256];
+    ssize_t got = 0;
+    while ((got = ::read(channel[0], chunk, sizeof chunk)) > 0)
+        report.append(chunk, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report += " [child ended abnormally, status " + std::to_string(status) + "]";
+    return report;
+}
+
+constexpr const char *CannotDropPrivileges = "cannot become nobody";
+
+// As RunInChild, with the child running as `nobody` when the tests run as root.
+std::string RunUnprivileged(const std::function<std::string()> &check)
+{
+    return RunInChild([&]() -> std::string {
+        if (::getuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return CannotDropPrivileges;
+        return check();
+    });
+}
+
+// What a child found wrong, in the order it checked.
+class Report {
+public:
+    Report &Check(const char *what, std::int64_t actual, std::int64_t expected)
+    {
+        if (actual != expected)
+            text_ += std::string(what) + ": " + std::to_string(actual) + " instead of "
+                     + std::to_string(expected) + "; ";
+        return *this;
+    }
+    const std::string &Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The three ways the file slots open a file.
+struct OpenMode {
+    const char *Label;
+    Access AccessAsked;
+    Share SharingAllowed;
+    Disposition Creation;
+};
+constexpr OpenMode ReadSharingRead{"read, others read", Access::Read, Share::Read,
+                                   Disposition::OpenExisting};
+constexpr OpenMode CreateSharingRead{"create for writing, others read", Access::Write,
+                                     Share::Read, Disposition::CreateAlways};
+constexpr OpenMode UpdateSharingAll{"read and write, others too", Access::ReadWrite,
+                                    Share::ReadWrite, Disposition::OpenExisting};
+
+std::int32_t Open(const QString &name, const OpenMode &mode, host::File &file)
+{
+    return host::OpenFile(name, mode.AccessAsked, mode.SharingAllowed, mode.Creation, file);
+}
+
+// A fresh folder under /tmp that `nobody` can reach, holding a 10-byte file "plain" and an
+// empty directory "sub".
+class HostFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder_.path()).constData(), 0777), 0);
+        WriteBytes("plain", "0123456789");
+        ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
+    }
+
+    // A folder a test made unwritable must become removable again.
+    void TearDown() override { ::chmod(QFile::encodeName(Path("locked")).constData(), 0755); }
+
+    QString Path(const QString &name) const { return folder_.path() + u'/' + name; }
+
+    void WriteBytes(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QStringList Entries() const
+    {
+        return QDir(folder_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                                              QDir::Name);
+    }
+
+    QTemporaryDir folder_{QStringLiteral("/tmp/hostfile-test-XXXXXX")};
+};
+
+TEST(CodeFromErrnoTest, MapsErrnoToDesktopCodes)
+{
+    const struct {
+        int Error;
+        std::int32_t Code;
+    } cases[] = {
+        {ENOENT, 2},  {ENOTDIR, 3},    {EMFILE, 4},   {ENFILE, 4},   {EACCES, 5},
+        {EPERM, 5},   {EISDIR, 5},     {EROFS, 5},    {ETXTBSY, 5},  {ENOSPC, 112},
+        {EDQUOT, 112}, {EILSEQ, 123},  {ENAMETOOLONG, 206},          {EFBIG, 223},
+        {EIO, 1117},  {EINVAL, 31},    {ELOOP, 31},   {EBADF, 31},   {0, 31},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Error);
+        EXPECT_EQ(host::CodeFromErrno(c.Error), c.Code);
+    }
+}
+
+// An open that fails leaves a null handle and the folder as it was.
+struct OpenFault {
+    const char *Label;
+    QString (*Name)();  // relative to the test folder
+    OpenMode Mode;
+    std::int32_t Code;
+};
+
+class OpenFaultTest : public HostFileTest, public testing::WithParamInterface<OpenFault> {};
+
+TEST_P(OpenFaultTest, FailsWithCodeAndCreatesNothing)
+{
+    const OpenFault &fault = GetParam();
+    const QStringList before = Entries();
+    host::File file;
+    EXPECT_EQ(Open(Path(fault.Name()), fault.Mode, file), fault.Code);
+    EXPECT_TRUE(file.IsNull());
+    EXPECT_EQ(Entries(), before);
+}
+
+const OpenFault OpenFaults[] = {
+    {"MissingFileForReading", [] { return QStringLiteral("missing"); }, ReadSharingRead, 2},
+    {"MissingFileForUpdate", [] { return QStringLiteral("missing"); }, UpdateSharingAll, 2},
+    {"MissingDirectory", [] { return QStringLiteral("none/file"); }, ReadSharingRead, 3},
+    {"MissingDirectoryOnCreate", [] { return QStringLiteral("none/file"); }, CreateSharingRead,
+     3},
+    {"FileUsedAsDirectory", [] { return QStringLiteral("plain/file"); }, CreateSharingRead, 3},
+    {"DirectoryForReading", [] { return QStringLiteral("sub"); }, ReadSharingRead, 5},
+    {"DirectoryForUpdate", [] { return QStringLiteral("sub"); }, UpdateSharingAll, 5},
+    {"DirectoryOnCreate", [] { return QStringLiteral("sub"); }, CreateSharingRead, 5},
+    {"NameWithZeroCharacter", [] { return QStringLiteral("a") + QChar(0) + QStringLiteral("b"); },
+     CreateSharingRead, 123},
+    {"NameWithLoneSurrogate", [] { return QStringLiteral("a") + QChar(0xD800); },
+     CreateSharingRead, 123},
+    {"NameLongerThanFileSystemTakes", [] { return QString(256, u'n'); }, CreateSharingRead, 206},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, OpenFaultTest, testing::ValuesIn(OpenFaults),
+                         [](const auto &info) { return std::string(info.param.Label); });
+
+TEST_F(HostFileTest, CreateAlwaysCreatesOrEmptiesAndOpenExistingKeeps)
+{
+    host::File file;
+    ASSERT_EQ(Open(Path("new"), CreateSharingRead, file), 0);
+    EXPECT_TRUE(QFileInfo::exists(Path("new")));
+    EXPECT_EQ(host::CloseFile(file), 0);
+
+    ASSERT_EQ(Open(Path("plain"), UpdateSharingAll, file), 0);
+    std::int64_t size = -1;
+    EXPECT_EQ(host::FileSize(file, size), 0);
+    EXPECT_EQ(size, 10);
+    EXPECT_EQ(host::CloseFile(file), 0);
+
+    ASSERT_EQ(Open(Path("plain"), CreateSharingRead, file), 0);
+    EXPECT_EQ(host::FileSize(file, size), 0);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(host::CloseFile(file), 0);
+}
+
+TEST_F(HostFileTest, RelativeNameResolvesAgainstCurrentDirectoryOfTheCall)
+{
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Path("sub")));
+    host::File file;
+    const std::int32_t code = Open(QStringLiteral("relative"), CreateSharingRead, file);
+    host::CloseFile(file);
+    ASSERT_TRUE(QDir::setCurrent(saved));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(QFileInfo::exists(Path("sub/relative")));
+}
+
+// Second open of a file while the first is open: the cases of the sharing rules, through the
+// same name and through a second name of the same file.
+TEST_F(HostFileTest, SecondOpenFollowsSharingRules)
+{
+    ASSERT_EQ(::link(QFile::encodeName(Path("plain")).constData(),
+                     QFile::encodeName(Path("link")).constData()),
+              0);
+    const struct {
+        OpenMode First;
+        OpenMode Second;
+        bool Conflict;
+    } cases[] = {
+        {ReadSharingRead, ReadSharingRead, false},    {ReadSharingRead, CreateSharingRead, true},
+        {ReadSharingRead, UpdateSharingAll, true},    {CreateSharingRead, ReadSharingRead, true},
+        {CreateSharingRead, CreateSharingRead, true}, {CreateSharingRead, UpdateSharingAll, true},
+        {UpdateSharingAll, ReadSharingRead, true},    {UpdateSharingAll, CreateSharingRead, true},
+        {UpdateSharingAll, UpdateSharingAll, false},
+    };
+    for (const QString &secondName : {QStringLiteral("plain"), QStringLiteral("link")}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.First.Label) + " then " + c.Second.Label + " via "
+                         + secondName.toStdString());
+            WriteBytes("plain", "0123456789");
+            host::File first;
+            host::File second;
+            ASSERT_EQ(Open(Path("plain"), c.First, first), 0);
+            EXPECT_EQ(Open(Path(secondName), c.Second, second), c.Conflict ? 32 : 0);
+            EXPECT_EQ(second.IsNull(), c.Conflict);
+            host::CloseFile(second);
+            EXPECT_EQ(host::CloseFile(first), 0);
+            // Closing removes the entry: the second open now passes.
+            EXPECT_EQ(Open(Path(secondName), c.Second, second), 0);
+            EXPECT_EQ(host::CloseFile(second), 0);
+        }
+    }
+}
+
+TEST_F(HostFileTest, RefusedCreateLeavesFileUnemptied)
+{
+    host::File reader;
+    ASSERT_EQ(Open(Path("plain"), ReadSharingRead, reader), 0);
+    host::File writer;
+    EXPECT_EQ(Open(Path("plain"), CreateSharingRead, writer), 32);
+    host::CloseFile(reader);
+    EXPECT_EQ(QFileInfo(Path("plain")).size(), 10);
+}
+
+TEST_F(HostFileTest, DeleteFailsWithCodeAndKeepsFile)
+{
+    ASSERT_EQ(::link(QFile::encodeName(Path("plain")).constData(),
+                     QFile::encodeName(Path("link")).constData()),
+              0);
+    const struct {
+        const char *Name;
+        std::int32_t Code;
+    } cases[] = {{"missing", 2}, {"none/file", 3}, {"plain/file", 3}, {"sub", 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(host::DeleteFile(Path(c.Name)), c.Code);
+    }
+    EXPECT_EQ(host::DeleteFile(Path("a") + QChar(0)), 123);
+    EXPECT_EQ(host::DeleteFile(Path(QString(256, u'n'))), 206);
+
+    for (const OpenMode &mode : {ReadSharingRead, CreateSharingRead, UpdateSharingAll}) {
+        SCOPED_TRACE(mode.Label);
+        host::File file;
+        ASSERT_EQ(Open(Path("plain"), mode, file), 0);
+        EXPECT_EQ(host::DeleteFile(Path("plain")), 32);
+        EXPECT_EQ(host::DeleteFile(Path("link")), 32);
+        EXPECT_EQ(host::CloseFile(file), 0);
+    }
+    EXPECT_TRUE(QFileInfo::exists(Path("plain")));
+    EXPECT_EQ(host::DeleteFile(Path("link")), 0);
+    EXPECT_EQ(host::DeleteFile(Path("plain")), 0);
+    EXPECT_FALSE(QFileInfo::exists(Path("plain")));
+}
+
+TEST_F(HostFileTest, DeletingSymbolicLinkIgnoresOpensOfItsTarget)
+{
+    ASSERT_EQ(::symlink("plain", QFile::encodeName(Path("symlink")).constData()), 0);
+    host::File file;
+    ASSERT_EQ(Open(Path("plain"), CreateSharingRead, file), 0);
+    EXPECT_EQ(host::DeleteFile(Path("symlink")), 0);
+    EXPECT_EQ(host::CloseFile(file), 0);
+}
+
+TEST_F(HostFileTest, ReadWriteAndSeekKeepPositionInStep)
+{
+    host::File file;
+    ASSERT_EQ(host::OpenFile(Path("plain"), Access::ReadWrite, Share::ReadWrite,
+                             Disposition::OpenExisting, file),
+              0);
+    std::int64_t position = -1;
+    std::int64_t size = -1;
+    char bytes[8] = {};
+    std::uint32_t got = 0;
+
+    ASSERT_EQ(host::SeekFile(file, 2), 0);
+    ASSERT_EQ(host::ReadFile(file, bytes, 4, got), 0);
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(std::string(bytes, 4), "2345");
+    EXPECT_EQ(host::FilePosition(file, position), 0);
+    EXPECT_EQ(position, 6);
+
+    std::uint32_t written = 0;
+    ASSERT_EQ(host::WriteFile(file, "abcdef", 6, written), 0);
+    EXPECT_EQ(written, 6u);
+    EXPECT_EQ(host::FilePosition(file, position), 0);
+    EXPECT_EQ(position, 12);
+    EXPECT_EQ(host::FileSize(file, size), 0);
+    EXPECT_EQ(size, 12);
+
+    // Past the end is accepted and reads nothing; below 0 is refused and moves nothing.
+    EXPECT_EQ(host::SeekFile(file, 100), 0);
+    EXPECT_EQ(host::ReadFile(file, bytes, 4, got), 0);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(host::SeekFile(file, -1), 131);
+    EXPECT_EQ(host::FilePosition(file, position), 0);
+    EXPECT_EQ(position, 100);
+    EXPECT_EQ(host::FileSize(file, size), 0);
+    EXPECT_EQ(size, 12);
+    EXPECT_EQ(host::CloseFile(file), 0);
+
+    QFile check(Path("plain"));
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("012345abcdef"));
+}
+
+TEST(NullHandleTest, EveryCallFailsWithInvalidHandle)
+{
+    host::File file;
+    char byte = 0;
+    std::uint32_t count = 1;
+    std::int64_t value = 0;
+    EXPECT_EQ(host::ReadFile(file, &byte, 1, count), 6);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(host::WriteFile(file, &byte, 1, count), 6);
+    EXPECT_EQ(host::SeekFile(file, 0), 6);
+    EXPECT_EQ(host::SeekFile(file, -1), 6);
+    EXPECT_EQ(host::FilePosition(file, value), 6);
+    EXPECT_EQ(host::FileSize(file, value), 6);
+    EXPECT_EQ(host::CloseFile(file), 6);
+}
+
+TEST_F(HostFileTest, StandardInputThatIsNoRegularFileGivesNullHandle)
+{
+    const QByteArray plain = QFile::encodeName(Path("plain"));
+    const struct {
+        const char *Label;
+        std::function<bool()> Prepare;
+    } cases[] = {
+        {"closed", [] { return ::close(STDIN_FILENO) == 0 || errno == EBADF; }},
+        {"pipe",
+         [] {
+             int ends[2];
+             return ::pipe(ends) == 0 && ::dup2(ends[0], STDIN_FILENO) == STDIN_FILENO;
+         }},
+        {"/dev/null",
+         [] {
+             const int fd = ::open("/dev/null", O_RDONLY);
+             return fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
+         }},
+        // A file opened while the standard input is closed does not take its place.
+        {"closed, then a file opened",
+         [plain] {
+             ::close(STDIN_FILENO);
+             host::File file;
+             return host::OpenFile(QFile::decodeName(plain), Access::Read, Share::Read,
+                                   Disposition::OpenExisting, file)
+                    == 0;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(RunInChild([&]() -> std::string {
+                      if (!c.Prepare())
+                          return "cannot prepare the standard input";
+                      host::File file;
+                      std::int64_t size = 0;
+                      char byte = 0;
+                      std::uint32_t got = 0;
+                      Report report;
+                      report.Check("open", host::OpenStandardInput(file), 0);
+                      report.Check("null", file.IsNull(), true);
+                      report.Check("size", host::FileSize(file, size), 6);
+                      report.Check("read", host::ReadFile(file, &byte, 1, got), 6);
+                      return report.Text();
+                  }),
+                  "");
+    }
+}
+
+TEST_F(HostFileTest, RegularFileAsStandardInputServesAsRecordFile)
+{
+    const QByteArray plain = QFile::encodeName(Path("plain"));
+    EXPECT_EQ(RunInChild([&]() -> std::string {
+                  const int fd = ::open(plain.constData(), O_RDONLY);
+                  if (fd < 0 || ::dup2(fd, STDIN_FILENO) != STDIN_FILENO)
+                      return "cannot prepare the standard input";
+                  host::File file;
+                  std::int64_t size = 0;
+                  char bytes[4] = {};
+                  std::uint32_t got = 0;
+                  Report report;
+                  report.Check("open", host::OpenStandardInput(file), 0);
+                  report.Check("size", host::FileSize(file, size), 0).Check("size value", size, 10);
+                  report.Check("read", host::ReadFile(file, bytes, 4, got), 0).Check("got", got, 4);
+                  report.Check("first byte", bytes[0], '0');
+                  // The standard input is not entered in the sharing table.
+                  report.Check("delete", host::DeleteFile(QFile::decodeName(plain)), 0);
+                  report.Check("close", host::CloseFile(file), 0);
+                  report.Check("standard input open", ::fcntl(STDIN_FILENO, F_GETFD) != -1, true);
+                  return report.Text();
+              }),
+              "");
+}
+
+TEST_F(HostFileTest, OpeningFifoWithoutPartnerDoesNotBlock)
+{
+    const QByteArray fifo = QFile::encodeName(Path("fifo"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0666), 0);
+    // The alarm only ends a child that hangs; it measures nothing.
+    EXPECT_EQ(RunInChild([&]() -> std::string {
+                  ::alarm(30);
+                  host::File reader;
+                  host::File writer;
+                  Report report;
+                  report.Check("open for writing without reader",
+                               host::OpenFile(QFile::decodeName(fifo), Access::Write,
+                                              Share::ReadWrite, Disposition::CreateAlways, writer),
+                               31);
+                  report.Check("open for reading without writer",
+                               host::OpenFile(QFile::decodeName(fifo), Access::Read, Share::Read,
+                                              Disposition::OpenExisting, reader),
+                               0);
+                  return report.Text();
+              }),
+              "");
+}
+
+TEST_F(HostFileTest, TooManyOpenFiles)
+{
+    EXPECT_EQ(RunInChild([&]() -> std::string {
+                  const rlimit limit{16, 16};
+                  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                      return "cannot lower the limit";
+                  for (int i = 0; i < 32; ++i) {
+                      host::File file;
+                      const std::int32_t code = host::OpenFile(
+                          Path("plain"), Access::Read, Share::Read, Disposition::OpenExisting, file);
+                      if (code != 0)
+                          return Report().Check("code", code, 4).Text();
+                  }
+                  return "every open passed";
+              }),
+              "");
+}
+
+TEST_F(HostFileTest, WriteBeyondFileSizeLimitIsFileTooLarge)
+{
+    EXPECT_EQ(RunInChild([&]() -> std::string {
+                  ::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{100, 100};
+                  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                      return "cannot lower the limit";
+                  host::File file;
+                  if (Open(Path("big"), CreateSharingRead, file) != 0)
+                      return "cannot create";
+                  const std::string bytes(200, 'x');
+                  std::uint32_t written = 0;
+                  Report report;
+                  report.Check("code", host::WriteFile(file, bytes.data(), 200, written), 223);
+                  report.Check("written", written, 100);
+                  return report.Text();
+              }),
+              "");
+}
+
+TEST(DiskFullTest, WriteToFullDeviceFails)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    host::File file;
+    ASSERT_EQ(Open(QStringLiteral("/dev/full"), CreateSharingRead, file), 0);
+    std::uint32_t written = 1;
+    EXPECT_EQ(host::WriteFile(file, "0123456789", 10, written), 112);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(host::CloseFile(file), 0);
+}
+
+TEST_F(HostFileTest, AccessRefusedToUnprivilegedProcess)
+{
+    WriteBytes("readonly", "0123456789");
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("readonly")).constData(), 0444), 0);
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("locked"));
+    WriteBytes("locked/file", "x");
+    const QByteArray locked = QFile::encodeName(Path("locked"));
+    ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
+
+    const struct {
+        const char *Label;
+        std::function<std::int32_t()> Call;
+        std::int32_t Code;
+    } cases[] = {
+        {"read-only file for update",
+         [&] {
+             host::File file;
+             return Open(Path("readonly"), UpdateSharingAll, file);
+         },
+         5},
+        {"read-only file recreated",
+         [&] {
+             host::File file;
+             return Open(Path("readonly"), CreateSharingRead, file);
+         },
+         5},
+        {"read-only file for reading",
+         [&] {
+             host::File file;
+             return Open(Path("readonly"), ReadSharingRead, file);
+         },
+         0},
+        {"delete in a folder without write permission",
+         [&] { return host::DeleteFile(Path("locked/file")); }, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::string report =
+            RunUnprivileged([&] { return Report().Check("code", c.Call(), c.Code).Text(); });
+        if (report == CannotDropPrivileges)
+            GTEST_SKIP() << report;
+        EXPECT_EQ(report, "");
+    }
+    EXPECT_EQ(QFileInfo(Path("readonly")).size(), 10);
+    EXPECT_TRUE(QFileInfo::exists(Path("locked/file")));
+}
+
+}  // namespace
