@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <system_error>
 
 namespace {
 
@@ -60,7 +59,7 @@ SignificantDigits RoundedDigits(double magnitude)
     return result;
 }
 
-// The longest text: a sign, "0", the separator, three zeros and 15 digits.
+// A number text built in place; the longest is 22 characters, such as "-d.ddddddddddddddE-324".
 class NumberText {
 public:
     void Put(char c) { chars_[size_++] = QLatin1Char(c); }
@@ -82,6 +81,18 @@ private:
     std::array<QChar, 32> chars_;
     int size_ = 0;
 };
+
+// Every year text made once: a cell then shares it instead of allocating its own.
+QString YearText(std::uint8_t year)
+{
+    static const auto texts = [] {
+        std::array<QString, 256> all;
+        for (std::size_t value = 0; value < all.size(); ++value)
+            all[value] = QString::number(value);
+        return all;
+    }();
+    return texts[year];
+}
 
 }  // namespace
 
@@ -156,7 +167,7 @@ QString FilmCellText(const TFilm &film, int column)
     case 2:
         return CountedText(film, offsetof(TFilm, Country));
     case 3:
-        return QString::number(film.Year);
+        return YearText(film.Year);
     case 4:
         return GeneralNumberText(film.Duration);
     default:

@@ -212,7 +212,8 @@ QByteArray CodePage::Converters::BestFit(char32_t point)
     return converted && oneCharacter ? fit : QByteArray(1, DefaultCharacter);
 }
 
-CodePage::CodePage(int number) : number_(number), converters_(std::make_unique<Converters>(number)) {}
+CodePage::CodePage(int number)
+    : number_(number), converters_(std::make_unique<Converters>(number)) {}
 
 CodePage::~CodePage() = default;
 
@@ -255,10 +256,10 @@ QByteArray CodePage::Encode(const QString &text) const
     return bytes;
 }
 
-// The code page follows the language of the locale name (language[_TERRITORY][.codeset][@modifier]):
-// each language has the legacy Windows code page of its script; Chinese picks traditional (950)
-// or simplified (936) characters by territory. A name that gives no known language, such as "",
-// "C" or "POSIX", stands for a Russian-language system: 1251.
+// A locale name is language[_TERRITORY][.codeset][@modifier], and its language decides: each
+// language has the legacy Windows code page of its script; Chinese picks traditional (950) or
+// simplified (936) characters by territory. A name giving no known language ("", "C", "POSIX")
+// stands for a Russian-language system: 1251.
 int CodePageForLocale(const QString &localeName)
 {
     struct LanguagePage {

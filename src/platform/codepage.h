@@ -18,11 +18,12 @@ public:
 
     int Number() const { return number_; }
 
-    // Never fails: a byte or sequence the code page leaves undefined becomes U+FFFD.
+    // Never fails: a byte or sequence the code page leaves undefined becomes U+FFFD, and so does
+    // a sequence cut short at the end. A zero byte is a character like any other.
     QString Decode(const char *bytes, std::size_t count) const;
 
     // Exact where the code page has the character, a single-character best fit where the library
-    // has one, "?" otherwise.
+    // has one, "?" otherwise (also for an unpaired surrogate). No byte-order mark.
     QByteArray Encode(const QString &text) const;
 
 private:

@@ -1,1 +1,203 @@
+#include "platform/codepage.h"
+
 #include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+
+void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+QByteArray Bytes(const char *bytes) { return QByteArray(bytes); }
+
+QString Decode(const CodePage &page, const QByteArray &bytes)
+{
+    return page.Decode(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+TEST(CodePageForLocaleTest, LanguageDecides)
+{
+    const struct {
+        const char *locale;
+        int codePage;
+    } cases[] = {
+        {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},       {"be_BY.UTF-8", 1251}, {"bg_BG", 1251},
+        {"sr_RS", 1251},       {"mk_MK", 1251},       {"ru", 1251},          {"en_US.UTF-8", 1252},
+        {"de_DE@euro", 1252},  {"fr_FR", 1252},       {"pt_BR.UTF-8", 1252}, {"nb_NO", 1252},
+        {"en", 1252},          {"pl_PL.UTF-8", 1250}, {"cs_CZ", 1250},       {"hu_HU", 1250},
+        {"ro_RO", 1250},       {"el_GR.UTF-8", 1253}, {"tr_TR", 1254},       {"az_AZ", 1254},
+        {"he_IL", 1255},       {"ar_EG", 1256},       {"fa_IR", 1256},       {"et_EE", 1257},
+        {"lv_LV", 1257},       {"lt_LT", 1257},       {"vi_VN", 1258},       {"th_TH", 874},
+        {"ja_JP.UTF-8", 932},  {"zh_CN.UTF-8", 936},  {"zh_SG", 936},        {"zh_TW.Big5", 950},
+        {"zh_HK.UTF-8", 950},  {"zh_MO", 950},        {"ko_KR.EUC-KR", 949}, {"", 1251},
+        {"C", 1251},           {"POSIX", 1251},       {"C.UTF-8", 1251},     {"eng_US", 1251},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(CodePageForLocale(QString::fromLatin1(c.locale)), c.codePage);
+    }
+}
+
+// The ANSI code page is fixed on first use, so each setting is tried in a fresh process.
+TEST(AnsiCodePageTest, FollowsTheFirstLocaleVariableSetAndKeepsIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char *lcAll;
+        const char *lcCtype;
+        const char *lang;
+        const char *expected;
+    } cases[] = {
+        {"ja_JP.UTF-8", "de_DE.UTF-8", "pl_PL.UTF-8", "932 932"},
+        {"", "de_DE.UTF-8", "pl_PL.UTF-8", "1252 1252"},
+        {nullptr, nullptr, "pl_PL.UTF-8", "1250 1250"},
+        {nullptr, nullptr, nullptr, "1251 1251"},
+    };
+    const auto put = [](const char *name, const char *value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EXIT(
+            {
+                put("LC_ALL", c.lcAll);
+                put("LC_CTYPE", c.lcCtype);
+                put("LANG", c.lang);
+                const int first = AnsiCodePage().Number();
+                setenv("LC_ALL", "ko_KR.UTF-8", 1);
+                std::fprintf(stderr, "[%d %d]\n", first, AnsiCodePage().Number());
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), std::string("\\[") + c.expected + "\\]");
+    }
+}
+
+class Cp1251Test : public testing::Test {
+protected:
+    CodePage page{1251};
+};
+
+TEST_F(Cp1251Test, CyrillicRoundTrips)
+{
+    const QString text = QStringLiteral(" Время ведьм ");
+    const QByteArray bytes = Bytes(" \xC2\xF0\xE5\xEC\xFF \xE2\xE5\xE4\xFC\xEC ");
+    EXPECT_EQ(page.Encode(text), bytes);
+    EXPECT_EQ(Decode(page, bytes), text);
+}
+
+TEST_F(Cp1251Test, EveryDefinedByteRoundTrips)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte == 0x98)
+            continue;
+        SCOPED_TRACE(byte);
+        const char in = static_cast<char>(byte);
+        const QString text = page.Decode(&in, 1);
+        ASSERT_EQ(text.size(), 1);
+        EXPECT_NE(text.front(), QChar(0xFFFD));
+        EXPECT_EQ(page.Encode(text), QByteArray(1, in));
+    }
+}
+
+TEST_F(Cp1251Test, UndefinedByteDecodesToReplacementCharacter)
+{
+    EXPECT_EQ(Decode(page, Bytes("A\x98" "B")), QStringLiteral("A\uFFFD" "B"));
+}
+
+TEST_F(Cp1251Test, ZeroByteIsACharacter)
+{
+    const QString text = page.Decode("A\0B", 3);
+    ASSERT_EQ(text.size(), 3);
+    EXPECT_EQ(text[0], QLatin1Char('A'));
+    EXPECT_EQ(text[1].unicode(), 0);
+    EXPECT_EQ(text[2], QLatin1Char('B'));
+    EXPECT_EQ(page.Encode(text), QByteArray("A\0B", 3));
+}
+
+TEST_F(Cp1251Test, CharactersWithoutCounterpart)
+{
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("中"), "?"},                      // no counterpart at all
+        {QStringLiteral("a中b"), "a?b"},                  // conversion goes on after it
+        {QStringLiteral("Café ł"), "Cafe l"},             // one-character best fits
+        {QStringLiteral("œ"), "?"},                       // "oe" is two characters: no fit
+        {QStringLiteral("\U0001F600!"), "?!"},           // one character, two UTF-16 units
+        {QString(QChar(0xD800)) + u'A', "?A"},           // unpaired high surrogate
+        {QString(QChar(0xDC00)) + u'A', "?A"},           // unpaired low surrogate
+        {QStringLiteral("€№"), "\x88\xB9"},              // exact, outside Latin-1
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(page.Encode(c.text), c.bytes);
+    }
+}
+
+TEST(MultiByteCodePageTest, DecodesCharacterSequences)
+{
+    const CodePage japanese(932);
+    const CodePage chinese(936);
+    EXPECT_EQ(Decode(japanese, Bytes("\x93\xFA\x96\x7B")), QStringLiteral("日本"));
+    EXPECT_EQ(Decode(chinese, Bytes("\xC4\xE3\xBA\xC3")), QStringLiteral("你好"));
+    EXPECT_EQ(Decode(japanese, Bytes("A\x93")), QStringLiteral("A\uFFFD"));       // truncated
+    EXPECT_EQ(Decode(japanese, Bytes("A\xA0" "B")), QStringLiteral("A\uFFFD" "B"));  // undefined
+    EXPECT_EQ(japanese.Decode("\x93\xFA\0A", 4), QStringLiteral("日") + QChar(0) + u'A');
+}
+
+TEST(MultiByteCodePageTest, EncodesCharacterSequences)
+{
+    const CodePage japanese(932);
+    EXPECT_EQ(japanese.Encode(QStringLiteral("日本 A")), Bytes("\x93\xFA\x96\x7B A"));
+    EXPECT_EQ(japanese.Encode(QStringLiteral("Ж中")), Bytes("\x84\x47\x92\x86"));
+    EXPECT_EQ(japanese.Encode(QStringLiteral("\U0001F600")), Bytes("?"));
+}
+
+// The bytes written must not depend on the user's locale, which the application installs.
+class UserLocaleTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char *value = std::getenv("LC_ALL"))
+            savedLcAll_ = value;
+    }
+    void TearDown() override
+    {
+        if (savedLcAll_)
+            setenv("LC_ALL", savedLcAll_->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+        std::setlocale(LC_ALL, "C");
+    }
+
+private:
+    std::optional<std::string> savedLcAll_;
+};
+
+TEST_F(UserLocaleTest, EncodingIsTheSameUnderEveryLocale)
+{
+    const QString text = QStringLiteral("Café 中 Жё");
+    const QByteArray expected = Bytes("Cafe ? \xC6\xB8");
+    const CodePage openedEarlier(1251);
+    for (const char *locale : {"C.UTF-8", "C", "POSIX", "de_DE.UTF-8", "ru_RU.CP1251", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        setenv("LC_ALL", locale, 1);
+        std::setlocale(LC_ALL, "");
+        EXPECT_EQ(openedEarlier.Encode(text), expected);
+        EXPECT_EQ(CodePage(1251).Encode(text), expected);
+    }
+}
+
+}  // namespace

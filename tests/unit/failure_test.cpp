@@ -1,1 +1,101 @@
+#include "failure.h"
+
 #include <gtest/gtest.h>
+
+#include <QString>
+
+#include <ostream>
+
+void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+TEST(InOutErrorMessageTest, MessageTable)
+{
+    const struct {
+        std::int32_t code;
+        const char *message;
+    } cases[] = {
+        {2, "File not found"},
+        {3, "Path not found"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {1, "I/O error 1"},
+        {6, "I/O error 6"},
+        {32, "I/O error 32"},
+        {102, "I/O error 102"},
+        {103, "I/O error 103"},
+        {105, "I/O error 105"},
+        {112, "I/O error 112"},
+        {-5, "I/O error -5"},
+        {2147483647, "I/O error 2147483647"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(InOutErrorMessage(c.code), QString::fromLatin1(c.message));
+    }
+}
+
+TEST(MakeInOutErrorTest, CarriesTheCodeAndItsMessage)
+{
+    for (const std::int32_t code : {2, 3, 32, 103}) {
+        SCOPED_TRACE(code);
+        try {
+            throw MakeInOutError(code);
+        } catch (const Exception &caught) {
+            const auto *error = dynamic_cast<const EInOutError *>(&caught);
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->ErrorCode, code);
+            EXPECT_EQ(error->Message(), InOutErrorMessage(code));
+            EXPECT_STREQ(error->what(), InOutErrorMessage(code).toUtf8().constData());
+        }
+    }
+}
+
+TEST(ErrorBoxTextTest, PointAppendedAfterCharactersAboveIt)
+{
+    const struct {
+        QString message;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("File not found"), QStringLiteral("File not found.")},
+        {QStringLiteral("I/O error 32"), QStringLiteral("I/O error 32.")},
+        {QStringLiteral("Done."), QStringLiteral("Done.")},
+        {QStringLiteral("Trailing space "), QStringLiteral("Trailing space ")},
+        {QStringLiteral("Stop!"), QStringLiteral("Stop!")},
+        {QStringLiteral("(note)"), QStringLiteral("(note)")},
+        {QStringLiteral("dash-"), QStringLiteral("dash-")},
+        {QStringLiteral("slash/"), QStringLiteral("slash/.")},
+        {QStringLiteral("Файл не найден"), QStringLiteral("Файл не найден.")},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        EXPECT_EQ(ErrorBoxText(c.message), c.text);
+    }
+}
+
+TEST(ApplicationTitleFromPathTest, FileNameBeforeItsFirstPointInLowerCase)
+{
+    const struct {
+        QString path;
+        QString title;
+    } cases[] = {
+        {QStringLiteral("VIDEO.EXE"), QStringLiteral("Video")},
+        {QStringLiteral("my.films.exe"), QStringLiteral("my")},
+        {QStringLiteral("/usr/bin/videoteka"), QStringLiteral("videoteka")},
+        {QStringLiteral("/opt/VideoTeka"), QStringLiteral("Videoteka")},
+        {QStringLiteral("/home/user.name/films/Prog"), QStringLiteral("Prog")},
+        {QStringLiteral("/opt/ВИДЕОТЕКА.bin"), QStringLiteral("Видеотека")},
+        {QStringLiteral("/opt/.hidden"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title);
+    }
+}
+
+}  // namespace
