@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE   := cmake
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -19,6 +19,10 @@ run: build
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: configure
+	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target listing_bench
+	@QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/listing_bench
 
 clean:
 	@rm -rf $(BUILD)

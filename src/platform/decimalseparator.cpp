@@ -13,8 +13,15 @@ QChar DecimalSeparator() { return current; }
 
 void ReadDecimalSeparator()
 {
-    // The system locale follows LC_ALL, then LC_NUMERIC, then LANG.
-    current = DecimalSeparatorFromSetting(QLocale::system().decimalPoint());
+    // Read afresh each time, not from Qt's system locale, which keeps what it saw first.
+    QString name;
+    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            break;
+    }
+    const QLocale locale = name.isEmpty() ? QLocale::c() : QLocale(name);
+    current = DecimalSeparatorFromSetting(locale.decimalPoint());
 }
 
 void SetDecimalSeparator(QChar separator) { current = separator; }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/exceptions.h"
+#include "platform/tracksizes.h"
 
 #include <QAbstractScrollArea>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -14,11 +16,15 @@ class CellStore;
 class EInvalidGridOperation : public Exception {
 public:
     EInvalidGridOperation();
+    explicit EInvalidGridOperation(QString message);
 };
 
 // A grid of text cells with header rows at the top and header columns at the left, drawn with
 // grid lines. Cell texts are kept apart from the counts: cells beyond the counts keep their texts
 // and show them again when the counts grow. The user can select and scroll but not edit.
+//
+// The view scrolls by whole rows and columns: the vertical scroll bar's value is the top row,
+// the horizontal one's the left column.
 class StringGrid : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -26,36 +32,47 @@ public:
     static constexpr int DefaultColWidth = 64;
     static constexpr int DefaultRowHeight = 24;
 
+    // Starts as the desktop grid does: 5 columns and 5 rows, one header row and one header column.
     explicit StringGrid(QWidget *parent = nullptr);
     ~StringGrid() override;
 
+    // Counts are at least 1 and keep at least one ordinary column and row; a new count equal to
+    // the old one changes nothing. A change never fires clicked().
     int ColCount() const;
     void SetColCount(int count);
     int RowCount() const;
     void SetRowCount(int count);
+    // Changing a fixed count makes the first ordinary cell current and scrolls back to it.
+    // Raises EInvalidGridOperation unless 0 <= count < ColCount() (RowCount()).
     int FixedCols() const;
     void SetFixedCols(int count);
     int FixedRows() const;
     void SetFixedRows(int count);
 
+    // Reading an index outside the grid gives the default size.
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);  // raises EInvalidGridOperation for col >= ColCount()
     int RowHeights(int row) const;
-    void SetRowHeights(int row, int height);
+    void SetRowHeights(int row, int height);  // raises EInvalidGridOperation for row >= RowCount()
 
     QString Cells(int col, int row) const;
+    // Stores the text whatever the counts; never fails and never fires clicked().
     void SetCells(int col, int row, const QString &text);
 
     // The current cell and the selected rectangle (left, top, right, bottom as cell indices).
     int Col() const;
     int Row() const;
     QRect Selection() const;
+    // Moves the current cell like the user does and fires clicked() if it moved. Raises
+    // EInvalidGridOperation for a target outside the ordinary cells.
+    void SetCol(int col);
+    void SetRow(int row);
 
     // The first ordinary row and column in view.
     int TopRow() const;
     int LeftCol() const;
 
-    // A cell's rectangle in viewport coordinates.
+    // A cell's rectangle in viewport coordinates; empty for a cell out of view.
     QRect CellRect(int col, int row) const;
 
 signals:
@@ -63,6 +80,70 @@ signals:
     // that moves the current cell.
     void clicked();
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
 private:
+    bool IsOrdinary(QPoint cell) const;
+    void CheckOrdinary(QPoint cell) const;
+    void ResetToFirstCell();
+    void AfterCountChange(bool shrunk);
+
+    // Makes `cell` current, with the anchor too unless the selection is being extended, and
+    // scrolls it into view.
+    void MoveCurrent(QPoint cell, bool moveAnchor);
+    // MoveCurrent for a move the grid's click reports.
+    void FocusCell(QPoint cell, bool moveAnchor);
+    void ScrollToCurrent();
+    void SetTopLeft(int topRow, int leftCol);
+    bool HandleNavigationKey(const QKeyEvent *event);
+    void WheelStep(bool down);
+
+    // Geometry of the scrolled part of the view.
+    int FixedWidth() const;
+    int FixedHeight() const;
+    int ScrollWidth() const;
+    int ScrollHeight() const;
+    int MaxTopRow() const;
+    int MaxLeftCol() const;
+    int LastFullRow() const;
+    int LastFullCol() const;
+    // The cell under a viewport point, or (-1, -1) outside the cells.
+    QPoint CellAt(QPoint pos) const;
+    // The ordinary cell nearest to a viewport point, a step beyond the view when outside it.
+    QPoint NearestOrdinaryCell(QPoint pos) const;
+
+    // Repaints and scroll bar updates are coalesced: many changes in one command cost one of each.
+    void InvalidateView();
+    void RequestScrollBarSync();
+    void SyncScrollBars();
+
     std::unique_ptr<CellStore> cells_;
+    TrackSizes cols_;
+    TrackSizes rows_;
+    int fixedCols_ = 1;
+    int fixedRows_ = 1;
+    QPoint current_;
+    QPoint anchor_;
+    int topRow_ = 1;
+    int leftCol_ = 1;
+
+    bool selecting_ = false;
+    int wheelDelta_ = 0;
+    bool viewUpdatePending_ = false;
+    bool scrollBarsStale_ = false;
+    bool scrollBarSyncQueued_ = false;
+    bool syncingScrollBars_ = false;
 };

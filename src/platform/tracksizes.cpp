@@ -101,3 +101,19 @@ int TrackSizes::FirstFitting(int last, int lowest, qint64 extent) const
     }
     return first;
 }
+
+std::vector<VisibleTrack> TrackSizes::Visible(int fixedCount, int first, int extent) const
+{
+    std::vector<VisibleTrack> visible;
+    int at = 0;
+    const auto take = [&](int i) {
+        const int size = Size(i);
+        visible.push_back({i, at, size});
+        at += size + 1;
+    };
+    for (int i = 0; i < fixedCount && i < count_ && at < extent; ++i)
+        take(i);
+    for (int i = first; i < count_ && at < extent; ++i)
+        take(i);
+    return visible;
+}

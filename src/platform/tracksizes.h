@@ -5,6 +5,13 @@
 #include <utility>
 #include <vector>
 
+// A track in view: its index, and its first pixel and size in viewport coordinates.
+struct VisibleTrack {
+    int index;
+    int start;
+    int size;
+};
+
 // The widths of a grid's columns or the heights of its rows, each track followed by a 1-pixel
 // grid line. Only sizes that differ from the default are stored, so a track's position stays
 // O(1) while all tracks have the default size and changing the count never touches the others.
@@ -27,6 +34,10 @@ public:
     // The lowest track, not below `lowest`, from which the tracks up to `last` fit whole into
     // `extent` pixels (`last` itself if nothing more fits).
     int FirstFitting(int last, int lowest, qint64 extent) const;
+
+    // The tracks in view along `extent` pixels: the fixed ones from 0, then the others from
+    // `first` on.
+    std::vector<VisibleTrack> Visible(int fixedCount, int first, int extent) const;
 
 private:
     const std::vector<qint64> &ExtraBefore() const;

@@ -273,10 +273,15 @@ TEST_F(FormTest, CreateThenCloseLeavesAnEmptyNoteFile)
 
 TEST_F(FormTest, LocaleChangeRereadsTheDecimalSeparator)
 {
-    SetDecimalSeparator(QLatin1Char('#'));
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "de_DE.UTF-8");
     QEvent change(QEvent::LocaleChange);
     QApplication::sendEvent(form.get(), &change);
-    EXPECT_EQ(DecimalSeparator(), DecimalSeparatorFromSetting(QLocale::system().decimalPoint()));
+    EXPECT_EQ(DecimalSeparator(), QLatin1Char(','));
+
+    qputenv("LC_ALL", saved);
+    QApplication::sendEvent(form.get(), &change);
+    EXPECT_EQ(DecimalSeparator(), QLatin1Char('.'));
 }
 
 TEST(ProgramIcon, HasA32PixelImage)

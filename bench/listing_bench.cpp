@@ -1,0 +1,196 @@
+// How fast "Открыть файл" lists large record files, against reading the file alone and against
+// the same listing without a window, and how much memory the window keeps per listed record.
+#include "ratioreporter.h"
+#include "recordfiles.h"
+
+#include "Unit1.h"
+#include "fileslots.h"
+#include "film.h"
+#include "platform/guardedapplication.h"
+#include "platform/stringgrid.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const int Sizes[] = {10'000, 100'000, 1'000'000};
+
+RecordFiles &files()
+{
+    static RecordFiles instance;
+    return instance;
+}
+
+// Kilobytes of a line such as "VmHWM:  1234 kB" in /proc/self/status.
+long statusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+// The file read in 72-byte reads and nothing else.
+void Raw(benchmark::State &state)
+{
+    const QByteArray path = QFile::encodeName(files().File(int(state.range(0))));
+    TFilm film;
+    for (auto _ : state) {
+        const int fd = open(path.constData(), O_RDONLY);
+        while (read(fd, &film, sizeof film) == ssize_t(sizeof film))
+            benchmark::DoNotOptimize(film);
+        close(fd);
+    }
+}
+
+// The listing's slot operations and its five cell texts per record, without a window.
+void Bare(benchmark::State &state)
+{
+    const QString path = files().File(int(state.range(0)));
+    RecordSlot slot;
+    TFilm film;
+    for (auto _ : state) {
+        AssignName(slot, path);
+        OpenUpdate(slot, sizeof(TFilm));
+        IoCheck();
+        for (;;) {
+            const bool atEnd = AtEnd(slot);
+            IoCheck();
+            if (atEnd)
+                break;
+            ReadRecord(slot, &film);
+            IoCheck();
+            for (int col = 0; col < FilmColumnCount; ++col)
+                benchmark::DoNotOptimize(FilmCellText(film, col));
+        }
+    }
+    AssignName(slot, QString());
+}
+
+// A fresh main window, shown, with nothing listed yet.
+std::unique_ptr<TForm1> freshWindow()
+{
+    FilmCount = 0;
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    QApplication::processEvents();
+    return form;
+}
+
+// Lists a file on the window and lets the event loop finish what the listing queued.
+void listOnWindow(TForm1 &form, const QString &path)
+{
+    form.Edit1->setText(path);
+    form.Button7->click();
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+// "Открыть файл" on the real window until the event loop is idle again.
+void Window(benchmark::State &state)
+{
+    const QString path = files().File(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = freshWindow();
+        state.ResumeTiming();
+        listOnWindow(*form, path);
+        state.PauseTiming();
+        if (FilmCount != state.range(0))
+            state.SkipWithError("the listing stopped early");
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Painting the table after a million-record listing, at its first rows and at its last.
+void Paint(benchmark::State &state)
+{
+    static std::unique_ptr<TForm1> form;
+    if (!form) {
+        form = freshWindow();
+        listOnWindow(*form, files().File(1'000'000));
+    }
+    StringGrid *grid = form->StringGrid1;
+    grid->setFocus();
+    QTest::keyClick(grid, state.range(0) ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    for (auto _ : state)
+        grid->viewport()->repaint();
+}
+
+// Run in a fresh process: the peak resident memory a window listing adds, per record.
+int measureMemory(int records)
+{
+    const QString path = files().File(records);
+    auto form = freshWindow();
+    const long before = statusKilobytes("VmRSS:");
+    listOnWindow(*form, path);
+    const long peak = statusKilobytes("VmHWM:");
+    std::printf("%.1f\n", double(peak - before) * 1024.0 / records);
+    return 0;
+}
+
+double memoryPerRecord(int records)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memory"), QString::number(records)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return -1;
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuardedApplication application(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--memory") == 0)
+        return measureMemory(atoi(argv[2]));
+
+    for (const int n : Sizes) {
+        const int iterations = n >= 1'000'000 ? 2 : n >= 100'000 ? 5 : 20;
+        benchmark::RegisterBenchmark("Raw", Raw)->Arg(n)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Bare", Bare)->Arg(n)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Window", Window)->Arg(n)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("Paint", Paint)->Arg(0)->Arg(1)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nRatios\n");
+    reporter.PrintRatio("window/bare at 1,000,000", "Window/1000000", "Bare/1000000", 1.5);
+    reporter.PrintRatio("bare/raw at 1,000,000", "Bare/1000000", "Raw/1000000", 3);
+    for (const char *kind : {"Raw", "Bare", "Window"}) {
+        const std::string label = std::string(kind) + " t(1,000,000)/t(100,000)";
+        reporter.PrintRatio(label.c_str(), std::string(kind) + "/1000000",
+                            std::string(kind) + "/100000", 11);
+    }
+    reporter.PrintRatio("paint at the last rows / at the first rows", "Paint/1", "Paint/0", 1.5);
+
+    const double bytes = memoryPerRecord(1'000'000);
+    std::printf("%-44s %8.1f   (target at most 256)%s\n", "peak memory per listed record, bytes",
+                bytes, bytes >= 0 && bytes <= 256 ? "" : "   MISSED");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "recordfiles.h"
+
+#include "film.h"
+#include "platform/codepage.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void putCounted(std::uint8_t *field, std::size_t capacity, const QByteArray &bytes)
+{
+    const std::size_t count = std::min<std::size_t>(capacity, std::size_t(bytes.size()));
+    field[0] = std::uint8_t(count);
+    std::memcpy(field + 1, bytes.constData(), count);
+}
+
+// Films with Cyrillic texts of ordinary lengths and varied durations.
+TFilm filmNumber(int i)
+{
+    static const QByteArray titles[] = {
+        AnsiCodePage().Encode(QStringLiteral("Время ведьм")),
+        AnsiCodePage().Encode(QStringLiteral("Любовь-Морьковь 3")),
+        AnsiCodePage().Encode(QStringLiteral("Амэрикен бой")),
+        AnsiCodePage().Encode(QStringLiteral("Греческая смаковница")),
+    };
+    static const QByteArray genre = AnsiCodePage().Encode(QStringLiteral("комедия"));
+    static const QByteArray country = AnsiCodePage().Encode(QStringLiteral("Россия"));
+    TFilm film{};
+    putCounted(film.Title, 20, titles[i % 4]);
+    putCounted(film.Genre, 20, genre);
+    putCounted(film.Country, 15, country);
+    film.Year = std::uint8_t(i % 256);
+    film.Duration = 60 + (i % 1000) / 7.0;
+    return film;
+}
+
+}  // namespace
+
+RecordFiles::RecordFiles() = default;
+
+QString RecordFiles::File(int records)
+{
+    const QString path = folder_.filePath(QStringLiteral("films-%1.dat").arg(records));
+    if (QFile::exists(path))
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    std::vector<TFilm> chunk;
+    for (int i = 0; i < records; ++i) {
+        chunk.push_back(filmNumber(i));
+        if (chunk.size() == 4096 || i + 1 == records) {
+            file.write(reinterpret_cast<const char *>(chunk.data()),
+                       qint64(chunk.size() * sizeof(TFilm)));
+            chunk.clear();
+        }
+    }
+    return path;
+}

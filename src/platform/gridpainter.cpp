@@ -1,0 +1,75 @@
+#include "platform/gridpainter.h"
+
+#include "platform/cellstore.h"
+
+#include <QPainter>
+#include <QPalette>
+
+namespace {
+
+constexpr int TextIndent = 2;
+
+void PaintRaisedEdge(QPainter &painter, const QPalette &palette, const QRect &cell)
+{
+    if (cell.width() < 2 || cell.height() < 2)
+        return;
+    painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), 1), palette.color(QPalette::Light));
+    painter.fillRect(QRect(cell.left(), cell.top(), 1, cell.height()), palette.color(QPalette::Light));
+    painter.fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), palette.color(QPalette::Dark));
+    painter.fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), palette.color(QPalette::Dark));
+}
+
+void PaintFocusFrame(QPainter &painter, const QPalette &palette, const QRect &cell)
+{
+    painter.save();
+    painter.setPen(QPen(palette.color(QPalette::Text), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+}  // namespace
+
+void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &picture,
+               const CellStore &cells, const QRect &exposed)
+{
+    const QColor ordinaryLine = palette.color(QPalette::Mid);
+    const QColor fixedLine = palette.color(QPalette::Shadow);
+    for (const VisibleTrack &row : picture.rows) {
+        for (const VisibleTrack &col : picture.cols) {
+            const QRect cell(col.start, row.start, col.size, row.size);
+            if (!cell.adjusted(0, 0, 1, 1).intersects(exposed))
+                continue;
+            const bool fixed = row.index < picture.fixedRows || col.index < picture.fixedCols;
+            const bool current = QPoint(col.index, row.index) == picture.current;
+            const bool highlighted = !fixed && picture.selection.contains(col.index, row.index) &&
+                                     !(current && picture.focused);
+            QPalette::ColorRole text = QPalette::Text;
+            if (fixed) {
+                painter.fillRect(cell, palette.color(QPalette::Button));
+                PaintRaisedEdge(painter, palette, cell);
+                text = QPalette::ButtonText;
+            } else if (highlighted) {
+                painter.fillRect(cell, palette.color(QPalette::Highlight));
+                text = QPalette::HighlightedText;
+            } else {
+                painter.fillRect(cell, palette.color(QPalette::Base));
+            }
+
+            const QStringView content = cells.View(col.index, row.index);
+            if (!content.isEmpty()) {
+                painter.setPen(palette.color(text));
+                // drawText clips to the rectangle, which ends where the cell ends.
+                painter.drawText(cell.adjusted(TextIndent, TextIndent, 0, 0),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                                 content.toString());
+            }
+            if (current && picture.focused && !fixed)
+                PaintFocusFrame(painter, palette, cell);
+
+            const QColor line = fixed ? fixedLine : ordinaryLine;
+            painter.fillRect(QRect(cell.right() + 1, cell.top(), 1, cell.height() + 1), line);
+            painter.fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width(), 1), line);
+        }
+    }
+}

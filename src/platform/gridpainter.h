@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/tracksizes.h"
+
+#include <QPoint>
+#include <QRect>
+
+#include <vector>
+
+class CellStore;
+class QPainter;
+class QPalette;
+
+// What one paint of a grid shows.
+struct GridPicture {
+    std::vector<VisibleTrack> cols;
+    std::vector<VisibleTrack> rows;
+    int fixedCols = 0;
+    int fixedRows = 0;
+    QRect selection;  // cell indices
+    QPoint current;
+    bool focused = false;
+};
+
+// Draws the cells in view that meet `exposed`: header cells raised in the button face colour,
+// the others in the base colour or, when selected, the highlight colours; the current cell gets
+// a focus frame instead while the grid has the focus. Each text sits on one line 2 pixels right
+// of and below its cell's corner, clipped to the cell; a 1-pixel line follows every cell.
+void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &picture,
+               const CellStore &cells, const QRect &exposed);
