@@ -7,6 +7,7 @@
 #include "fileslots.h"
 #include "film.h"
 #include "platform/guardedapplication.h"
+#include "platform/pushbutton.h"
 #include "platform/stringgrid.h"
 
 #include <QFile>

@@ -9,8 +9,17 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
+
+// The icon lives in the window's library; a static library must register it by hand.
+static void LoadIcon()
+{
+    Q_INIT_RESOURCE(videoteka);
+}
 
 TForm1 *Form1 = nullptr;
 RecordSlot FilmFile;
@@ -47,11 +56,14 @@ Control *place(Control *control, QWidget *form, const char *name, QRect geometry
     return control;
 }
 
+// Labels size themselves to their captions: the stored width is that of the caption in Tahoma,
+// and a face that sets the caption a little wider widens the label rather than cutting it off.
 QLabel *makeLabel(QWidget *form, const char *name, const QString &text, QRect geometry)
 {
-    QLabel *label = place(new QLabel(text), form, name, geometry);
+    auto *label = new QLabel(text);
     label->setFont(TahomaFont(16));
-    return label;
+    geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
+    return place(label, form, name, geometry);
 }
 
 PushButton *makeButton(QWidget *form, const char *name, const QString &text, QRect geometry)
@@ -79,6 +91,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Видеотека"));
+    LoadIcon();
+    setWindowIcon(QIcon(QStringLiteral(":/videoteka.png")));
     setFont(TahomaFont(11));
     resize(729, 544);
     move(0, 0);

@@ -5,14 +5,11 @@
 #include "platform/fonts.h"
 #include "platform/guardedapplication.h"
 
-#include <QIcon>
-
 #include <memory>
 
 int main(int argc, char **argv)
 {
     GuardedApplication application(argc, argv);
-    application.setWindowIcon(QIcon(QStringLiteral(":/videoteka.png")));
     application.setDesktopFileName(QStringLiteral("videoteka"));
     LoadDesktopFonts();
     AnsiCodePage();

@@ -2,7 +2,7 @@
 # "Создать файл" and "Записать в файл" put the typed title into exemple.text in code page 1251;
 # writing again shows the error box "I/O error 103." captioned "videoteka", and after it is
 # dismissed the window takes commands again.
-PROGRAM=$1
+PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/x11session.sh"
 
 create() { click_control "$window" 8 456 84 25; }     # "Создать файл"
@@ -14,16 +14,21 @@ start_program
 window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
 sleep 1
 
-click_control "$window" 197 200 121 21                # the title field
-xdotool type --delay 50 "Время ведьм"
-sleep 0.3
-create
-write
+# Typing through remapped keys now and then drops a character under load: type again then.
+for attempt in 1 2 3; do
+    click_control "$window" 197 200 121 21            # the title field
+    xdotool key ctrl+a BackSpace
+    type_text "Время ведьм"
+    create
+    write
+    [ "$(note_hex)" = "c2 f0 e5 ec ff 20 e2 e5 e4 fc ec" ] && break
+    echo "typed text came out as: $(note_hex)" >&2
+done
 [ "$(note_hex)" = "c2 f0 e5 ec ff 20 e2 e5 e4 fc ec" ] || fail "exemple.text holds: $(note_hex)"
 
 write
 box=$(find_window "videoteka") || fail "no error box captioned videoteka"
-xdotool key --window "$box" Return
+xdotool windowfocus --sync "$box"; xdotool key Return
 sleep 0.5
 [ -z "$(xdotool search --onlyvisible --name '^videoteka$' 2>/dev/null)" ] || fail "the box stayed"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window opens with its caption and client size, is photographed, and "Закрыть" ends the
 # program with exit code 0.
-PROGRAM=$1
+PROGRAM=$(realpath "$1")
 SCREENSHOT=$2
 source "$(dirname "$0")/x11session.sh"
 

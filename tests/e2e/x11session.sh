@@ -56,6 +56,17 @@ click_control() {
     click_at "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2))
 }
 
+# Types a text one character at a time: characters missing from the keymap are typed through a
+# remapped key, which loses characters when they come quickly.
+type_text() {
+    local text=$1 i
+    for ((i = 0; i < ${#text}; i++)); do
+        xdotool type --delay 80 "${text:i:1}"
+        sleep 0.08
+    done
+    sleep 0.3
+}
+
 # Waits up to 20 s for the program to end and prints its exit code.
 wait_exit() {
     local code

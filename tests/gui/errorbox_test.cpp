@@ -83,8 +83,9 @@ TEST_F(ErrorBoxTest, MouseCaptureEndsBeforeTheBoxAndFocusReturnsAfterIt)
         form->Button8->setFocus();  // the box takes the focus while it shows
     });
     RunGuarded([] { throw Exception(QStringLiteral("x")); });
-    if (grabbed)
+    if (grabbed) {
         EXPECT_EQ(grabberDuringBox, nullptr);
+    }
     EXPECT_EQ(QApplication::focusWidget(), form->Edit3);
 }
 
@@ -104,8 +105,10 @@ TEST_F(ErrorBoxTest, RealBoxIsModalWithErrorIconAndOneOkButton)
         EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
         EXPECT_EQ(box->parentWidget(), form.get());
 
-        // While the box shows, a click on the window runs no command.
-        QTest::mouseClick(form->Button4, Qt::LeftButton);
+        // While the box shows, a click that reaches the window from the window system runs no
+        // command.
+        const QPoint create = form->Button4->mapTo(form.get(), form->Button4->rect().center());
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, create);
         EXPECT_EQ(NoteFile.State, SlotState::Closed);
         box->button(QMessageBox::Ok)->click();
     });

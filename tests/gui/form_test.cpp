@@ -103,7 +103,16 @@ TEST_F(FormTest, EveryControlStandsInItsPlaceWithItsKindAndStartText)
         QWidget *control = controls[int(i)];
         EXPECT_EQ(control->objectName(), QLatin1String(row.name)) << "creation order";
         EXPECT_TRUE(control->inherits(row.kind));
-        EXPECT_EQ(control->geometry(), row.geometry);
+        if (row.tabOrder < 0) {
+            // A label is as wide as its caption: the stored width, or a little more in a face
+            // that sets it wider.
+            EXPECT_EQ(control->pos(), row.geometry.topLeft());
+            EXPECT_EQ(control->height(), row.geometry.height());
+            EXPECT_GE(control->width(), row.geometry.width());
+            EXPECT_LE(control->width(), row.geometry.width() + 8);
+        } else {
+            EXPECT_EQ(control->geometry(), row.geometry);
+        }
         EXPECT_EQ(textOf(control), QString::fromUtf8(row.text));
         EXPECT_TRUE(control->isVisible());
         EXPECT_TRUE(control->isEnabled());
@@ -284,9 +293,9 @@ TEST_F(FormTest, LocaleChangeRereadsTheDecimalSeparator)
     EXPECT_EQ(DecimalSeparator(), QLatin1Char('.'));
 }
 
-TEST(ProgramIcon, HasA32PixelImage)
+TEST_F(FormTest, WindowShowsTheProgramsOwnIcon)
 {
-    const QIcon icon(QStringLiteral(":/videoteka.png"));
+    const QIcon icon = form->windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
 }
