@@ -119,10 +119,17 @@ void Window(benchmark::State &state)
     }
 }
 
+// The window the paint benchmarks list a million records on; gone before the application is.
+std::unique_ptr<TForm1> &paintedWindow()
+{
+    static std::unique_ptr<TForm1> form;
+    return form;
+}
+
 // Painting the table after a million-record listing, at its first rows and at its last.
 void Paint(benchmark::State &state)
 {
-    static std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm1> &form = paintedWindow();
     if (!form) {
         form = freshWindow();
         listOnWindow(*form, files().File(1'000'000));
@@ -178,6 +185,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    paintedWindow().reset();
 
     std::printf("\nRatios\n");
     reporter.PrintRatio("window/bare at 1,000,000", "Window/1000000", "Bare/1000000", 1.5);

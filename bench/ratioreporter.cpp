@@ -6,7 +6,8 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
 {
     for (const Run &run : runs)
         if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-            seconds_[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            seconds_[run.run_name.function_name + "/" + run.run_name.args] =
+                run.real_accumulated_time / double(run.iterations);
     ConsoleReporter::ReportRuns(runs);
 }
 
