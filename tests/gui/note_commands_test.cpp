@@ -1,7 +1,7 @@
 // The four commands on the note file "exemple.text", through the real window.
 #include "formfixture.h"
 
-#include "unprivileged.h"
+#include "childprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,11 +163,14 @@ TEST_F(NoteCommands, FullDiskLosesTheWaitingBytesAndKeepsTheFileOpenForWriting)
 TEST_F(NoteCommands, ReadOnlyFolderRefusesCreatingForAnUnprivilegedUser)
 {
     ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
-    const auto check = [this] {
+    const std::string report = RunUnprivileged([this] {
         click(form->Button4);
-        return boxTexts() == std::vector<QString>{QStringLiteral("File access denied.")} &&
-               NoteFile.State == SlotState::Closed && !QFile::exists(path(Note));
-    };
-    EXPECT_TRUE(RunningAsRoot() ? RunUnprivileged(check) : check());
+        return Report()
+            .Check("box", boxTexts() == std::vector<QString>{QStringLiteral("File access denied.")})
+            .Check("slot closed", NoteFile.State == SlotState::Closed)
+            .Check("no file", !QFile::exists(path(Note)))
+            .Text();
+    });
+    EXPECT_EQ(report, "");
     chmod(QFile::encodeName(folder.path()).constData(), 0700);
 }

@@ -2,7 +2,7 @@
 #include "formfixture.h"
 
 #include "filmrecord.h"
-#include "unprivileged.h"
+#include "childprocess.h"
 
 #include <QFile>
 #include <QTest>
@@ -214,19 +214,19 @@ TEST_F(RecordCommands, ReadOnlyRecordFileIsRefusedToAnUnprivilegedUser)
     writeFile(Films, RecordBytes({Witches}));
     ASSERT_EQ(chmod(QFile::encodeName(path(Films)).constData(), 0444), 0);
     ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
-    const auto check = [this] {
-        bool refused = true;
+    const std::string report = RunUnprivileged([this] {
+        Report result;
         for (auto command : {&RecordCommands::open, &RecordCommands::append}) {
             boxes.clear();
             (this->*command)(Films);
-            refused = refused &&
-                      boxTexts() == std::vector<QString>{QStringLiteral("File access denied.")} &&
-                      FilmFile.State == SlotState::Closed &&
-                      form->StringGrid1->Cells(0, 0).isEmpty() && FilmCount == 0;
+            result.Check("box", boxTexts() == std::vector<QString>{QStringLiteral("File access denied.")})
+                .Check("slot closed", FilmFile.State == SlotState::Closed)
+                .Check("table untouched", form->StringGrid1->Cells(0, 0).isEmpty())
+                .Check("count", FilmCount, 0);
         }
-        return refused;
-    };
-    EXPECT_TRUE(RunningAsRoot() ? RunUnprivileged(check) : check());
+        return result.Text();
+    });
+    EXPECT_EQ(report, "");
 }
 
 TEST_F(RecordCommands, EmptyTitleWithoutStandardInputFailsWith6)

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "childprocess.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,63 +31,6 @@ namespace {
 constexpr std::uint32_t RecordSize = 72;
 using Record = std::array<char, RecordSize>;
 
-// Runs `check` in a forked child and returns its report: empty when every check there passed.
-std::string RunInChild(const std::function<std::string()> &check)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == -1)
-        return "fork failed";
-    if (child == 0) {
-        ::close(channel[0]);
-        const std::string report = check();
-        const ssize_t written = ::write(channel[1], report.data(), report.size());
-        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string report;
-    char chunk[256];
-    ssize_t got = 0;
-    while ((got = ::read(channel[0], chunk, sizeof chunk)) > 0)
-        report.append(chunk, static_cast<std::size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        report += " [child ended abnormally, status " + std::to_string(status) + "]";
-    return report;
-}
-
-constexpr const char *CannotDropPrivileges = "cannot become nobody";
-
-// As RunInChild, with the child running as `nobody` when the tests run as root.
-std::string RunUnprivileged(const std::function<std::string()> &check)
-{
-    return RunInChild([&]() -> std::string {
-        if (::getuid() == 0
-            && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            return CannotDropPrivileges;
-        return check();
-    });
-}
-
-// What a child found wrong, in the order it checked.
-class Report {
-public:
-    Report &Check(const char *what, std::int64_t actual, std::int64_t expected)
-    {
-        if (actual != expected)
-            text_ += std::string(what) + ": " + std::to_string(actual) + " instead of "
-                     + std::to_string(expected) + "; ";
-        return *this;
-    }
-    const std::string &Text() const { return text_; }
-
-private:
-    std::string text_;
-};
 
 // Bytes 0, 1, 2, ... so that every offset of a file is recognisable.
 QByteArray Counting(qsizetype size)
@@ -96,10 +41,6 @@ QByteArray Counting(qsizetype size)
     return bytes;
 }
 
-int OpenDescriptorCount()
-{
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
-}
 
 // Slots over a fresh folder under /tmp that `nobody` can reach, with nothing pending. Every
 // slot is let go of at the end, so no test leaves an open file behind for the next.

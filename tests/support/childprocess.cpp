@@ -1,0 +1,70 @@
+#include "childprocess.h"
+
+#include <QDir>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+const char *const CannotDropPrivileges = "cannot become nobody";
+
+std::string RunInChild(const std::function<std::string()> &check)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == -1)
+        return "fork failed";
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string report = check();
+        const ssize_t written = ::write(channel[1], report.data(), report.size());
+        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char chunk[256];
+    ssize_t got = 0;
+    while ((got = ::read(channel[0], chunk, sizeof chunk)) > 0)
+        report.append(chunk, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report += " [child ended abnormally, status " + std::to_string(status) + "]";
+    return report;
+}
+
+std::string RunUnprivileged(const std::function<std::string()> &check)
+{
+    return RunInChild([&]() -> std::string {
+        constexpr uid_t nobody = 65534;
+        if (::getuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            return CannotDropPrivileges;
+        return check();
+    });
+}
+
+Report &Report::Check(const char *what, std::int64_t actual, std::int64_t expected)
+{
+    if (actual != expected)
+        text_ += std::string(what) + ": " + std::to_string(actual) + " instead of " +
+                 std::to_string(expected) + "; ";
+    return *this;
+}
+
+Report &Report::Check(const char *what, bool holds)
+{
+    if (!holds)
+        text_ += std::string(what) + " does not hold; ";
+    return *this;
+}
+
+int OpenDescriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                   .size());
+}

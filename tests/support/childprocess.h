@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Checks that must run in a process of their own: as an unprivileged user, with another standard
+// input, or with lower limits. A check returns a report, empty when everything held.
+
+// Runs `check` in a forked child and returns its report, or why the child failed.
+std::string RunInChild(const std::function<std::string()> &check);
+
+// The report of a child that could not give up root's rights.
+extern const char *const CannotDropPrivileges;
+
+// As RunInChild, with the child running as the user nobody when the tests run as root, so that
+// file permissions hold.
+std::string RunUnprivileged(const std::function<std::string()> &check);
+
+// What a check found wrong, in the order it checked.
+class Report {
+public:
+    Report &Check(const char *what, std::int64_t actual, std::int64_t expected);
+    Report &Check(const char *what, bool holds);
+    const std::string &Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The number of file descriptors this process has open.
+int OpenDescriptorCount();
