@@ -1,0 +1,154 @@
+// Commands repeated many times keep no file open behind them, through the real window.
+#include "formfixture.h"
+
+#include "filmrecord.h"
+#include "platform/sharingtable.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+constexpr int Rounds = 10000;
+
+const QString Films = QStringLiteral("films.dat");
+const QString Note = QStringLiteral("exemple.text");
+
+const TFilm Witches = MakeFilm(QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
+                               QStringLiteral("Россия"), 90, 95.5);
+const TFilm Carrot = MakeFilm(QStringLiteral("Любовь-Морьковь 3"), QStringLiteral("комедия"),
+                              QStringLiteral("Россия"), 110, 90);
+const TFilm Boy = MakeFilm(QStringLiteral("Амэрикен бой"), QStringLiteral("боевик"),
+                           QStringLiteral("Украина"), 92, 1.5e-7);
+
+// The descriptors this process holds (the directory's own among them, the same each time).
+int OpenDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+class Leaks : public FormTest {
+protected:
+    // Whether any open of the named file is still entered in the process's sharing table.
+    bool entered(const QString &name) const
+    {
+        struct stat status;
+        if (::stat(QFile::encodeName(path(name)).constData(), &status) != 0)
+            return false;
+        return host::ProcessSharingTable().IsOpen(host::FileIdentity{status.st_dev, status.st_ino});
+    }
+
+    // Runs a round once to let the libraries settle, then many times, and checks that the
+    // descriptors held afterwards are no more than before.
+    void expectFlat(const std::function<void()> &round, int rounds = Rounds)
+    {
+        round();
+        const int before = OpenDescriptors();
+        for (int i = 0; i < rounds; ++i)
+            round();
+        EXPECT_LE(OpenDescriptors(), before);
+    }
+};
+
+TEST_F(Leaks, ListingTheSameFileAgainAndAgainHoldsOneDescriptor)
+{
+    writeFile(Films, RecordBytes({Witches, Carrot, Boy}));
+    form->Edit1->setText(Films);
+    StringGrid *grid = form->StringGrid1;
+    expectFlat([&] {
+        // Short tables keep the rounds quick; each listing sets the row count anew anyway.
+        grid->SetRowCount(2);
+        form->Button7->click();
+    });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(FilmCount, 3 * (Rounds + 1));
+    EXPECT_EQ(grid->RowCount(), FilmCount + 1);
+    EXPECT_EQ(grid->Cells(0, FilmCount), QStringLiteral("Амэрикен бой"));
+    EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
+
+    // Letting go of the last open leaves nothing entered for the file.
+    AssignName(FilmFile, QString());
+    EXPECT_FALSE(entered(Films));
+}
+
+TEST_F(Leaks, CreatingAndWritingAgainAndAgainHoldsNoDescriptor)
+{
+    const auto createAndWrite = [this] {
+        form->Button4->click();
+        form->Button1->click();
+    };
+    // Mostly with an empty title, which keeps the rounds quick: ext4 forces a file that was
+    // emptied and then written to out to disk at its close.
+    form->Edit1->setText(QString());
+    expectFlat(createAndWrite);
+    form->Edit1->setText(QStringLiteral("Время ведьм"));
+    expectFlat(createAndWrite, 100);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(NoteFile.State, SlotState::Closed);
+    EXPECT_EQ(bytesOf(Note), QByteArray::fromHex("c2f0e5ecff20e2e5e4fcec"));
+    EXPECT_FALSE(entered(Note));
+    form->Button8->click();
+    EXPECT_TRUE(boxes.empty()) << "nothing holds the file";
+}
+
+// Commands that fail, before or after the open itself, or that bind a slot afresh over a file
+// still open in it.
+TEST_F(Leaks, FailingAndRebindingCommandsHoldNoDescriptor)
+{
+    writeFile(Films, RecordBytes({Witches}));
+    const auto clicking = [this](std::initializer_list<PushButton *TForm1::*> buttons) {
+        return [this, buttons] {
+            for (PushButton *TForm1::*button : buttons)
+                (form.get()->*button)->click();
+        };
+    };
+    const auto noteIsAFolder = [this] {
+        ASSERT_TRUE(QFile::remove(path(Note)));
+        ASSERT_TRUE(QDir(folder.path()).mkdir(Note));
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> before;
+        QString title;
+        std::function<void()> round;
+        QString box;  // shown by every round; empty for none
+    };
+    const Case cases[] = {
+        {"listing a folder", {}, QStringLiteral("."), clicking({&TForm1::Button7}),
+         QStringLiteral("File access denied.")},
+        {"appending to a folder", {}, QStringLiteral("."), clicking({&TForm1::Button5}),
+         QStringLiteral("File access denied.")},
+        {"appending to a record file", {}, Films, clicking({&TForm1::Button5}), QString()},
+        {"creating over the note file still open", {}, QString(), clicking({&TForm1::Button4}),
+         QString()},
+        {"showing the note file still open", {}, QString(),
+         clicking({&TForm1::Button4, &TForm1::Button2}), QString()},
+        {"listing the note file held for writing", {}, Note,
+         clicking({&TForm1::Button4, &TForm1::Button7}), QStringLiteral("I/O error 32.")},
+        {"showing a note file that is a folder", noteIsAFolder, QString(),
+         clicking({&TForm1::Button2}), QStringLiteral("File access denied.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            c.before();
+        form->Edit1->setText(c.title);
+        boxes.clear();
+        expectFlat(c.round);
+        EXPECT_EQ(boxes.size(), c.box.isEmpty() ? 0u : std::size_t(Rounds + 1));
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes.back().text, c.box);
+        }
+    }
+    EXPECT_EQ(FilmCount, 0);
+}

@@ -1,0 +1,205 @@
+// Records with any bytes at all: cell texts stay inside the record and never crash.
+#include "film.h"
+
+#include "platform/codepage.h"
+#include "platform/decimalseparator.h"
+#include "platform/exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ios>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+// Expected texts assume one character per byte and "." in numbers, whatever the locale.
+class RussianAnsiCodePage : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        setenv("LC_ALL", "ru_RU.UTF-8", 1);
+        ASSERT_EQ(AnsiCodePage().Number(), 1251);
+        SetDecimalSeparator(QLatin1Char('.'));
+    }
+};
+[[maybe_unused]] testing::Environment *const russianAnsiCodePage =
+    testing::AddGlobalTestEnvironment(new RussianAnsiCodePage);
+
+using RecordImage = std::array<unsigned char, sizeof(TFilm)>;
+
+// A record alone in a heap block of exactly its size, so that a sanitizer sees any byte read
+// past its end.
+std::unique_ptr<TFilm> OnHeap(const RecordImage &image)
+{
+    auto film = std::make_unique<TFilm>();
+    std::memcpy(film.get(), image.data(), image.size());
+    return film;
+}
+
+// Fillings for the bytes around the length byte under test; none makes Duration a signalling NaN.
+struct Filling {
+    const char *what;
+    unsigned char (*byte)(std::size_t index);
+};
+const Filling Fillings[] = {
+    {"zeros", [](std::size_t) -> unsigned char { return 0x00; }},
+    {"all bits set", [](std::size_t) -> unsigned char { return 0xFF; }},
+    {"ascending", [](std::size_t i) { return static_cast<unsigned char>(i); }},
+    {"descending", [](std::size_t i) { return static_cast<unsigned char>(0xFF - i); }},
+    // 0x98 is the one byte code page 1251 leaves undefined.
+    {"undefined character", [](std::size_t) -> unsigned char { return 0x98; }},
+};
+
+struct TextField {
+    const char *name;
+    std::size_t offset;
+    std::size_t column;
+};
+constexpr TextField TextFields[] = {{"Title", 0, 0}, {"Genre", 21, 1}, {"Country", 42, 2}};
+
+// The longest number text: a sign, 15 digits, a separator, "E", "-" and three exponent digits.
+constexpr qsizetype LongestNumberText = 22;
+
+bool IsNumberCharacter(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'E';
+}
+
+// Exponent all ones, fraction not zero, top fraction bit clear.
+bool IsSignallingNan(std::uint64_t bits)
+{
+    constexpr std::uint64_t Exponent = 0x7FF0000000000000;
+    constexpr std::uint64_t Fraction = 0x000FFFFFFFFFFFFF;
+    constexpr std::uint64_t Quiet = 0x0008000000000000;
+    return (bits & Exponent) == Exponent && (bits & Fraction) != 0 && (bits & Quiet) == 0;
+}
+
+// The duration column's text, or what went wrong instead.
+struct DurationOutcome {
+    QString text;
+    bool invalidOp = false;
+};
+
+DurationOutcome DurationColumn(std::uint64_t bits)
+{
+    RecordImage image{};
+    std::memcpy(image.data() + offsetof(TFilm, Duration), &bits, sizeof bits);
+    const auto film = OnHeap(image);
+    try {
+        return {FilmCellText(*film, 4), false};
+    } catch (const EInvalidOp &) {
+        return {QString(), true};
+    }
+}
+
+// Either a well-formed number text or EInvalidOp, the latter for signalling NaNs only.
+void ExpectDurationOutcome(std::uint64_t bits)
+{
+    const DurationOutcome outcome = DurationColumn(bits);
+    if (IsSignallingNan(bits)) {
+        EXPECT_TRUE(outcome.invalidOp) << "no EInvalidOp, text " << outcome.text.toStdString();
+        return;
+    }
+    ASSERT_FALSE(outcome.invalidOp);
+    EXPECT_FALSE(outcome.text.isEmpty());
+    EXPECT_LE(outcome.text.size(), LongestNumberText) << outcome.text.toStdString();
+    if (outcome.text == u"NAN" || outcome.text == u"INF" || outcome.text == u"-INF")
+        return;
+    EXPECT_TRUE(std::all_of(outcome.text.begin(), outcome.text.end(), IsNumberCharacter))
+        << outcome.text.toStdString();
+}
+
+TEST(RecordBytesTest, TextColumnsTakeNoBytesFromBeyondTheRecord)
+{
+    const CodePage cp1251(1251);
+    for (const Filling &filling : Fillings) {
+        SCOPED_TRACE(filling.what);
+        RecordImage image;
+        for (std::size_t i = 0; i < image.size(); ++i)
+            image[i] = filling.byte(i);
+        for (const TextField &field : TextFields) {
+            for (int count = 0; count <= 255; ++count) {
+                SCOPED_TRACE(std::string(field.name) + " length " + std::to_string(count));
+                image[field.offset] = static_cast<unsigned char>(count);
+                const auto film = OnHeap(image);
+                const std::size_t available = sizeof(TFilm) - 1 - field.offset;
+                const std::size_t taken = std::min<std::size_t>(count, available);
+
+                std::array<QString, FilmColumnCount> texts;
+                for (int column = 0; column < FilmColumnCount; ++column)
+                    texts[std::size_t(column)] = FilmCellText(*film, column);
+
+                const QString &text = texts[field.column];
+                ASSERT_LE(std::size_t(text.size()), taken);
+                EXPECT_EQ(text, cp1251.Decode(reinterpret_cast<const char *>(film.get()) +
+                                                  field.offset + 1,
+                                              taken))
+                    << "the bytes that follow the length byte, up to the record's end";
+                EXPECT_EQ(texts[3], QString::number(image[offsetof(TFilm, Year)]));
+                EXPECT_FALSE(texts[4].isEmpty());
+            }
+            image[field.offset] = filling.byte(field.offset);
+        }
+    }
+}
+
+TEST(RecordBytesTest, EveryKindOfDurationHasATextOrIsAnInvalidOperation)
+{
+    const struct {
+        const char *what;
+        std::uint64_t bits;
+    } cases[] = {
+        {"+0", 0x0000000000000000},
+        {"-0", 0x8000000000000000},
+        {"smallest subnormal", 0x0000000000000001},
+        {"smallest subnormal, negative", 0x8000000000000001},
+        {"largest subnormal", 0x000FFFFFFFFFFFFF},
+        {"largest subnormal, negative", 0x800FFFFFFFFFFFFF},
+        {"smallest normal", 0x0010000000000000},
+        {"1", 0x3FF0000000000000},
+        {"-1", 0xBFF0000000000000},
+        {"largest finite", 0x7FEFFFFFFFFFFFFF},
+        {"largest finite, negative", 0xFFEFFFFFFFFFFFFF},
+        {"+inf", 0x7FF0000000000000},
+        {"-inf", 0xFFF0000000000000},
+        {"quiet NaN", 0x7FF8000000000000},
+        {"quiet NaN, negative", 0xFFF8000000000000},
+        {"quiet NaN with payload", 0x7FF8000000000001},
+        {"quiet NaN, negative, full payload", 0xFFFFFFFFFFFFFFFF},
+        {"signalling NaN, lowest payload", 0x7FF0000000000001},
+        {"signalling NaN, top payload bit", 0x7FF4000000000000},
+        {"signalling NaN, full payload", 0x7FF7FFFFFFFFFFFF},
+        {"signalling NaN, negative", 0xFFF0000000000001},
+        {"signalling NaN, negative, full payload", 0xFFF7FFFFFFFFFFFF},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectDurationOutcome(c.bits);
+    }
+}
+
+// Bit patterns from a fixed seed, with the exponent spread evenly so that the far ends of the
+// range and the NaNs come up as often as the middle.
+TEST(RecordBytesTest, ArbitraryDurationBitsHaveATextOrAreAnInvalidOperation)
+{
+    std::mt19937_64 random(20240601);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t exponent = std::uint64_t(i % 0x800) << 52;
+        const std::uint64_t bits = (random() & ~0x7FF0000000000000) | exponent;
+        SCOPED_TRACE(testing::Message() << std::hex << bits);
+        ExpectDurationOutcome(bits);
+        if (HasFailure())
+            break;
+    }
+}
+
+}  // namespace
