@@ -1,6 +1,7 @@
 // Commands repeated many times keep no file open behind them, through the real window.
 #include "formfixture.h"
 
+#include "childprocess.h"
 #include "filmrecord.h"
 #include "platform/sharingtable.h"
 
@@ -9,7 +10,6 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -26,14 +26,6 @@ const TFilm Carrot = MakeFilm(QStringLiteral("Любовь-Морьковь 3"),
 const TFilm Boy = MakeFilm(QStringLiteral("Амэрикен бой"), QStringLiteral("боевик"),
                            QStringLiteral("Украина"), 92, 1.5e-7);
 
-// The descriptors this process holds (the directory's own among them, the same each time).
-int OpenDescriptors()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
 
 }  // namespace
 
@@ -53,10 +45,10 @@ protected:
     void expectFlat(const std::function<void()> &round, int rounds = Rounds)
     {
         round();
-        const int before = OpenDescriptors();
+        const int before = OpenDescriptorCount();
         for (int i = 0; i < rounds; ++i)
             round();
-        EXPECT_LE(OpenDescriptors(), before);
+        EXPECT_LE(OpenDescriptorCount(), before);
     }
 };
 
