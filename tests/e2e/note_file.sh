@@ -38,6 +38,6 @@ write
 [ "$(note_hex)" = "c2 f0 e5 ec ff 20 e2 e5 e4 fc ec" ] || fail "second write gave: $(note_hex)"
 
 click_control "$window" 504 496 169 25                # "Закрыть"
-code=$(wait_exit) || fail "the program did not end"
-[ "$code" = 0 ] || fail "exit code $code"
+wait_exit || fail "the program did not end"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 echo "note_file: passed"

@@ -17,6 +17,6 @@ eval "$geometry"
 import -window "$window" "$SCREENSHOT" || fail "no screenshot"
 
 click_control "$window" 504 496 169 25   # "Закрыть"
-code=$(wait_exit) || fail "the program did not end"
-[ "$code" = 0 ] || fail "exit code $code"
+wait_exit || fail "the program did not end"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 echo "window_close: passed"

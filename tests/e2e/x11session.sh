@@ -67,14 +67,14 @@ type_text() {
     sleep 0.3
 }
 
-# Waits up to 20 s for the program to end and prints its exit code.
+# Waits up to 20 s for the program to end and sets EXIT_CODE to its exit code. Not to be run in a
+# subshell: only this shell can collect the program's status.
 wait_exit() {
-    local code
     for _ in $(seq 200); do
         if ! kill -0 "$APP_PID" 2>/dev/null; then
-            wait "$APP_PID" && code=0 || code=$?
+            EXIT_CODE=0
+            wait "$APP_PID" || EXIT_CODE=$?
             APP_PID=""
-            echo "$code"
             return 0
         fi
         sleep 0.1

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -98,8 +99,9 @@ TEST_F(Leaks, CreatingAndWritingAgainAndAgainHoldsNoDescriptor)
 TEST_F(Leaks, FailingAndRebindingCommandsHoldNoDescriptor)
 {
     writeFile(Films, RecordBytes({Witches}));
-    const auto clicking = [this](std::initializer_list<PushButton *TForm1::*> buttons) {
-        return [this, buttons] {
+    // The buttons are copied: an initializer list's elements end with the expression that made it.
+    const auto clicking = [this](std::initializer_list<PushButton *TForm1::*> list) {
+        return [this, buttons = std::vector<PushButton *TForm1::*>(list)] {
             for (PushButton *TForm1::*button : buttons)
                 (form.get()->*button)->click();
         };

@@ -1,0 +1,111 @@
+// Any bytes as a record file, listed by "Открыть файл" and positioned by "Добавить запись".
+#include "failure.h"
+#include "fileslots.h"
+#include "film.h"
+
+#include "platform/exceptions.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t FilmRecordSize = sizeof(TFilm);
+
+RecordSlot FilmFile;
+
+// One folder for the whole run: making one per input would dominate the time.
+const QString &RecordFilePath()
+{
+    static const QTemporaryDir folder;
+    static const QString path = folder.filePath(QStringLiteral("films.dat"));
+    if (!folder.isValid())
+        std::abort();
+    return path;
+}
+
+void WriteWholeFile(const QString &path, const std::uint8_t *data, std::size_t size)
+{
+    std::FILE *file = std::fopen(path.toLocal8Bit().constData(), "wb");
+    if (!file)
+        std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size)
+        std::abort();
+    if (std::fclose(file) != 0)
+        std::abort();
+}
+
+[[noreturn]] void Unexpected(const EInOutError &error)
+{
+    std::fprintf(stderr, "unexpected I/O failure: %s\n", error.what());
+    std::abort();
+}
+
+// "Открыть файл": returns the number of records listed before the end or a failure.
+std::size_t OpenFile(const QString &name, TFilm &film)
+{
+    std::size_t listed = 0;
+    AssignName(FilmFile, name);
+    OpenUpdate(FilmFile, FilmRecordSize);
+    IoCheck();
+    for (;;) {
+        const bool atEnd = AtEnd(FilmFile);
+        IoCheck();
+        if (atEnd)
+            break;
+        ReadRecord(FilmFile, &film);
+        IoCheck();
+        ++listed;
+        for (int column = 0; column < FilmColumnCount; ++column)
+            FilmCellText(film, column);
+    }
+    return listed;
+}
+
+// "Добавить запись": returns the record count it positioned after.
+std::int32_t AppendRecord(const QString &name)
+{
+    AssignName(FilmFile, name);
+    OpenUpdate(FilmFile, FilmRecordSize);
+    IoCheck();
+    const std::int32_t records = RecordCount(FilmFile);
+    IoCheck();
+    SeekRecord(FilmFile, records);
+    IoCheck();
+    return records;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString &name = RecordFilePath();
+    WriteWholeFile(name, data, size);
+    const std::size_t wholeRecords = size / FilmRecordSize;
+
+    // On the heap, so that AddressSanitizer sees a read or write past the record.
+    const auto film = std::make_unique<TFilm>();
+    try {
+        // Only whole records are listed, and all of them unless a duration stops the listing.
+        if (OpenFile(name, *film) != wholeRecords)
+            std::abort();
+    } catch (const EInOutError &error) {
+        Unexpected(error);  // a readable file of any size lists without an I/O failure
+    } catch (const EInvalidOp &) {
+    }
+    try {
+        if (AppendRecord(name) != static_cast<std::int32_t>(wholeRecords))
+            std::abort();
+    } catch (const EInOutError &error) {
+        Unexpected(error);
+    }
+
+    AssignName(FilmFile, QString());  // lets go of the file before the next input
+    return 0;
+}
