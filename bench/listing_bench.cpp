@@ -3,6 +3,8 @@
 #include "ratioreporter.h"
 #include "recordfiles.h"
 
+#include "barelisting.h"
+
 #include "Unit1.h"
 #include "fileslots.h"
 #include "film.h"
@@ -65,21 +67,8 @@ void Bare(benchmark::State &state)
     const QString path = files().File(int(state.range(0)));
     RecordSlot slot;
     TFilm film;
-    for (auto _ : state) {
-        AssignName(slot, path);
-        OpenUpdate(slot, sizeof(TFilm));
-        IoCheck();
-        for (;;) {
-            const bool atEnd = AtEnd(slot);
-            IoCheck();
-            if (atEnd)
-                break;
-            ReadRecord(slot, &film);
-            IoCheck();
-            for (int col = 0; col < FilmColumnCount; ++col)
-                benchmark::DoNotOptimize(FilmCellText(film, col));
-        }
-    }
+    for (auto _ : state)
+        ListWithoutWindow(slot, path, film, [](QString &&text) { benchmark::DoNotOptimize(text); });
     AssignName(slot, QString());
 }
 

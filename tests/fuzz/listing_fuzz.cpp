@@ -1,4 +1,5 @@
 // Any bytes as a record file, listed by "Открыть файл" and positioned by "Добавить запись".
+#include "barelisting.h"
 #include "failure.h"
 #include "fileslots.h"
 #include "film.h"
@@ -47,27 +48,6 @@ void WriteWholeFile(const QString &path, const std::uint8_t *data, std::size_t s
     std::abort();
 }
 
-// "Открыть файл": returns the number of records listed before the end or a failure.
-std::size_t OpenFile(const QString &name, TFilm &film)
-{
-    std::size_t listed = 0;
-    AssignName(FilmFile, name);
-    OpenUpdate(FilmFile, FilmRecordSize);
-    IoCheck();
-    for (;;) {
-        const bool atEnd = AtEnd(FilmFile);
-        IoCheck();
-        if (atEnd)
-            break;
-        ReadRecord(FilmFile, &film);
-        IoCheck();
-        ++listed;
-        for (int column = 0; column < FilmColumnCount; ++column)
-            FilmCellText(film, column);
-    }
-    return listed;
-}
-
 // "Добавить запись": returns the record count it positioned after.
 std::int32_t AppendRecord(const QString &name)
 {
@@ -93,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto film = std::make_unique<TFilm>();
     try {
         // Only whole records are listed, and all of them unless a duration stops the listing.
-        if (OpenFile(name, *film) != wholeRecords)
+        if (ListWithoutWindow(FilmFile, name, *film, [](QString &&) {}) != wholeRecords)
             std::abort();
     } catch (const EInOutError &error) {
         Unexpected(error);  // a readable file of any size lists without an I/O failure

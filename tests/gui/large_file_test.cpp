@@ -2,6 +2,7 @@
 #include "formfixture.h"
 
 #include "filmrecord.h"
+#include "samplefilms.h"
 
 #include <QFile>
 
@@ -24,14 +25,6 @@ constexpr std::int64_t RecordSize = sizeof(TFilm);
 
 const QString Films = QStringLiteral("films.dat");
 
-const TFilm Witches = MakeFilm(QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
-                               QStringLiteral("Россия"), 90, 95.5);
-const TFilm Carrot = MakeFilm(QStringLiteral("Любовь-Морьковь 3"), QStringLiteral("комедия"),
-                              QStringLiteral("Россия"), 110, 90);
-const TFilm Boy = MakeFilm(QStringLiteral("Амэрикен бой"), QStringLiteral("боевик"),
-                           QStringLiteral("Украина"), 92, 1.5e-7);
-const TFilm Broken = MakeFilm(QStringLiteral("Сломанный"), QStringLiteral("драма"),
-                              QStringLiteral("СССР"), 77, DurationFromBits(0x7FF4000000000000));
 
 }  // namespace
 
@@ -94,7 +87,7 @@ TEST_F(LargeFile, AppendingPositionsAfterTheLastWholeRecord)
     for (const std::int64_t size : {2 * GiB + 100, 4 * GiB + 100, 5 * GiB + 100}) {
         SCOPED_TRACE(size);
         std::string refusal;
-        if (!makeSparse(RecordBytes({Witches}), size, refusal))
+        if (!makeSparse(RecordBytes({Witches().Record}), size, refusal))
             GTEST_SKIP() << "no sparse file of " << size << " bytes here: " << refusal;
         boxes.clear();
         form->Edit1->setText(Films);
@@ -115,7 +108,9 @@ TEST_F(LargeFile, AppendingPositionsAfterTheLastWholeRecord)
 TEST_F(LargeFile, ListingShowsTheFirstRecordsUntilABrokenOne)
 {
     std::string refusal;
-    if (!makeSparse(RecordBytes({Witches, Carrot, Boy, Broken}), 5 * GiB + 100, refusal))
+    const QByteArray head =
+        RecordBytes({Witches().Record, Carrot().Record, Boy().Record, Broken().Record});
+    if (!makeSparse(head, 5 * GiB + 100, refusal))
         GTEST_SKIP() << "no sparse file of 5 GiB here: " << refusal;
     StringGrid *grid = form->StringGrid1;
     grid->SetCells(4, 4, QStringLiteral("before"));
@@ -123,16 +118,8 @@ TEST_F(LargeFile, ListingShowsTheFirstRecordsUntilABrokenOne)
     form->Button7->click();
 
     EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("Invalid floating point operation.")});
-    const QStringList expected[] = {
-        {QStringLiteral("Время ведьм"), QStringLiteral("ужасы"), QStringLiteral("Россия"),
-         QStringLiteral("90"), QStringLiteral("95.5")},
-        {QStringLiteral("Любовь-Морьковь 3"), QStringLiteral("комедия"), QStringLiteral("Россия"),
-         QStringLiteral("110"), QStringLiteral("90")},
-        {QStringLiteral("Амэрикен бой"), QStringLiteral("боевик"), QStringLiteral("Украина"),
-         QStringLiteral("92"), QStringLiteral("1.5E-7")},
-        {QStringLiteral("Сломанный"), QStringLiteral("драма"), QStringLiteral("СССР"),
-         QStringLiteral("77"), QStringLiteral("before")},
-    };
+    const QStringList expected[] = {Witches().Row, Carrot().Row, Boy().Row,
+                                    Broken().Row + QStringList{QStringLiteral("before")}};
     for (int row = 1; row <= 4; ++row) {
         SCOPED_TRACE(row);
         for (int col = 0; col < 5; ++col)

@@ -3,6 +3,7 @@
 
 #include "childprocess.h"
 #include "filmrecord.h"
+#include "samplefilms.h"
 #include "platform/sharingtable.h"
 
 #include <QDir>
@@ -20,12 +21,6 @@ constexpr int Rounds = 10000;
 const QString Films = QStringLiteral("films.dat");
 const QString Note = QStringLiteral("exemple.text");
 
-const TFilm Witches = MakeFilm(QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
-                               QStringLiteral("Россия"), 90, 95.5);
-const TFilm Carrot = MakeFilm(QStringLiteral("Любовь-Морьковь 3"), QStringLiteral("комедия"),
-                              QStringLiteral("Россия"), 110, 90);
-const TFilm Boy = MakeFilm(QStringLiteral("Амэрикен бой"), QStringLiteral("боевик"),
-                           QStringLiteral("Украина"), 92, 1.5e-7);
 
 
 }  // namespace
@@ -55,7 +50,7 @@ protected:
 
 TEST_F(Leaks, ListingTheSameFileAgainAndAgainHoldsOneDescriptor)
 {
-    writeFile(Films, RecordBytes({Witches, Carrot, Boy}));
+    writeFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
     form->Edit1->setText(Films);
     StringGrid *grid = form->StringGrid1;
     expectFlat([&] {
@@ -98,7 +93,7 @@ TEST_F(Leaks, CreatingAndWritingAgainAndAgainHoldsNoDescriptor)
 // still open in it.
 TEST_F(Leaks, FailingAndRebindingCommandsHoldNoDescriptor)
 {
-    writeFile(Films, RecordBytes({Witches}));
+    writeFile(Films, RecordBytes({Witches().Record}));
     // The buttons are copied: an initializer list's elements end with the expression that made it.
     const auto clicking = [this](std::initializer_list<PushButton *TForm1::*> list) {
         return [this, buttons = std::vector<PushButton *TForm1::*>(list)] {

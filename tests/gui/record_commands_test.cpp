@@ -2,6 +2,7 @@
 #include "formfixture.h"
 
 #include "filmrecord.h"
+#include "samplefilms.h"
 #include "childprocess.h"
 
 #include <QFile>
@@ -19,21 +20,7 @@ const QStringList Headers = {QStringLiteral("Название фильма"), QS
                              QStringLiteral("Продолжительность")};
 constexpr int HeaderWidths[] = {100, 80, 80, 100, 150};
 
-const TFilm Witches = MakeFilm(QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
-                               QStringLiteral("Россия"), 90, 95.5);
-const TFilm Carrot = MakeFilm(QStringLiteral("Любовь-Морьковь 3"), QStringLiteral("комедия"),
-                              QStringLiteral("Россия"), 110, 90);
-const TFilm Boy = MakeFilm(QStringLiteral("Амэрикен бой"), QStringLiteral("боевик"),
-                           QStringLiteral("Украина"), 92, 1.5e-7);
 
-const QStringList WitchesRow = {QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
-                                QStringLiteral("Россия"), QStringLiteral("90"),
-                                QStringLiteral("95.5")};
-const QStringList CarrotRow = {QStringLiteral("Любовь-Морьковь 3"), QStringLiteral("комедия"),
-                               QStringLiteral("Россия"), QStringLiteral("110"), QStringLiteral("90")};
-const QStringList BoyRow = {QStringLiteral("Амэрикен бой"), QStringLiteral("боевик"),
-                            QStringLiteral("Украина"), QStringLiteral("92"),
-                            QStringLiteral("1.5E-7")};
 
 // Redirects the standard input to a file for the life of the object.
 class StandardInputFrom {
@@ -106,13 +93,13 @@ protected:
 
 TEST_F(RecordCommands, ListingPutsEachRecordInARowBelowTheHeader)
 {
-    writeFile(Films, RecordBytes({Witches, Carrot, Boy}));
+    writeFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
     open();
     EXPECT_TRUE(boxes.empty());
     expectHeaded();
-    EXPECT_EQ(row(1), WitchesRow);
-    EXPECT_EQ(row(2), CarrotRow);
-    EXPECT_EQ(row(3), BoyRow);
+    EXPECT_EQ(row(1), Witches().Row);
+    EXPECT_EQ(row(2), Carrot().Row);
+    EXPECT_EQ(row(3), Boy().Row);
     EXPECT_EQ(form->StringGrid1->RowCount(), 4) << "set, not raised: down from 5";
     EXPECT_EQ(FilmCount, 3);
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
@@ -121,9 +108,9 @@ TEST_F(RecordCommands, ListingPutsEachRecordInARowBelowTheHeader)
     // Listing again numbers on from the first listing.
     open();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(row(1), WitchesRow);
-    EXPECT_EQ(row(4), WitchesRow);
-    EXPECT_EQ(row(6), BoyRow);
+    EXPECT_EQ(row(1), Witches().Row);
+    EXPECT_EQ(row(4), Witches().Row);
+    EXPECT_EQ(row(6), Boy().Row);
     EXPECT_EQ(form->StringGrid1->RowCount(), 7);
     EXPECT_EQ(FilmCount, 6);
 }
@@ -138,7 +125,7 @@ TEST_F(RecordCommands, OnlyWholeRecordsAreListed)
         SCOPED_TRACE(c.size);
         FilmCount = 0;
         form->StringGrid1->SetRowCount(5);
-        QByteArray bytes = RecordBytes({Witches, Carrot, Boy});
+        QByteArray bytes = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
         bytes.resize(c.size);
         writeFile(Films, bytes);
         open();
@@ -152,34 +139,30 @@ TEST_F(RecordCommands, OnlyWholeRecordsAreListed)
 
 TEST_F(RecordCommands, ListingAfterAResetShowsHiddenRowsAgain)
 {
-    writeFile(Films, RecordBytes({Witches, Carrot, Boy}));
+    writeFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
     open();
     StringGrid *grid = form->StringGrid1;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 1).center());
     ASSERT_EQ(grid->RowCount(), 2);
 
-    writeFile(Films, RecordBytes({Carrot, Boy}));
+    writeFile(Films, RecordBytes({Carrot().Record, Boy().Record}));
     open();
     EXPECT_EQ(grid->RowCount(), 6);
     EXPECT_EQ(FilmCount, 5);
-    EXPECT_EQ(row(2), CarrotRow) << "kept from the first listing";
-    EXPECT_EQ(row(3), BoyRow);
-    EXPECT_EQ(row(4), CarrotRow);
-    EXPECT_EQ(row(5), BoyRow);
+    EXPECT_EQ(row(2), Carrot().Row) << "kept from the first listing";
+    EXPECT_EQ(row(3), Boy().Row);
+    EXPECT_EQ(row(4), Carrot().Row);
+    EXPECT_EQ(row(5), Boy().Row);
 }
 
 TEST_F(RecordCommands, SignallingNanStopsTheListingInsideItsRow)
 {
-    const TFilm broken = MakeFilm(QStringLiteral("Сломанный"), QStringLiteral("драма"),
-                                  QStringLiteral("СССР"), 77, DurationFromBits(0x7FF4000000000000));
-    writeFile(Films, RecordBytes({Witches, broken, Boy}));
+    writeFile(Films, RecordBytes({Witches().Record, Broken().Record, Boy().Record}));
     form->StringGrid1->SetCells(4, 2, QStringLiteral("before"));
     open();
     EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("Invalid floating point operation.")});
-    EXPECT_EQ(row(1), WitchesRow);
-    EXPECT_EQ(row(2), (QStringList{QStringLiteral("Сломанный"), QStringLiteral("драма"),
-                                   QStringLiteral("СССР"), QStringLiteral("77"),
-                                   QStringLiteral("before")}));
+    EXPECT_EQ(row(1), Witches().Row);
+    EXPECT_EQ(row(2), Broken().Row + QStringList{QStringLiteral("before")});
     EXPECT_EQ(FilmCount, 2);
     EXPECT_EQ(form->StringGrid1->RowCount(), 3);
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
@@ -211,7 +194,7 @@ TEST_F(RecordCommands, FailedOpenLeavesTableAndCountUntouched)
 
 TEST_F(RecordCommands, ReadOnlyRecordFileIsRefusedToAnUnprivilegedUser)
 {
-    writeFile(Films, RecordBytes({Witches}));
+    writeFile(Films, RecordBytes({Witches().Record}));
     ASSERT_EQ(chmod(QFile::encodeName(path(Films)).constData(), 0444), 0);
     ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
     const std::string report = RunUnprivileged([this] {
@@ -247,7 +230,7 @@ TEST_F(RecordCommands, EmptyTitleWithoutStandardInputFailsWith6)
 
 TEST_F(RecordCommands, AppendingPositionsAfterTheLastWholeRecord)
 {
-    QByteArray bytes = RecordBytes({Witches, Carrot, Boy});
+    QByteArray bytes = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
     bytes.resize(150);
     writeFile(Films, bytes);
     append();

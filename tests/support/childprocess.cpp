@@ -2,6 +2,9 @@
 
 #include <QDir>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,4 +70,21 @@ int OpenDescriptorCount()
     return int(QDir(QStringLiteral("/proc/self/fd"))
                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
                    .size());
+}
+
+std::vector<StandardInputCase> UnusableStandardInputs()
+{
+    return {
+        {"closed", [] { return ::close(STDIN_FILENO) == 0 || errno == EBADF; }},
+        {"pipe",
+         [] {
+             int ends[2];
+             return ::pipe(ends) == 0 && ::dup2(ends[0], STDIN_FILENO) == STDIN_FILENO;
+         }},
+        {"/dev/null",
+         [] {
+             const int fd = ::open("/dev/null", O_RDONLY);
+             return fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
+         }},
+    };
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Checks that must run in a process of their own: as an unprivileged user, with another standard
 // input, or with lower limits. A check returns a report, empty when everything held.
@@ -30,3 +31,13 @@ private:
 
 // The number of file descriptors this process has open.
 int OpenDescriptorCount();
+
+// A way for a process to have no usable standard input; Prepare makes it so in the calling
+// process (run it in a child) and says whether it could.
+struct StandardInputCase {
+    const char *Label;
+    std::function<bool()> Prepare;
+};
+
+// A closed standard input, a pipe and /dev/null.
+std::vector<StandardInputCase> UnusableStandardInputs();

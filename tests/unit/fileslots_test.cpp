@@ -656,23 +656,7 @@ TEST_F(SlotTest, ReopeningStartsAtFirstRecord)
 
 TEST_F(SlotTest, MissingStandardInputOpensAndFailsAtFirstUse)
 {
-    const struct {
-        const char *Label;
-        std::function<bool()> Prepare;
-    } cases[] = {
-        {"closed", [] { return ::close(STDIN_FILENO) == 0 || errno == EBADF; }},
-        {"pipe",
-         [] {
-             int ends[2];
-             return ::pipe(ends) == 0 && ::dup2(ends[0], STDIN_FILENO) == STDIN_FILENO;
-         }},
-        {"/dev/null",
-         [] {
-             const int fd = ::open("/dev/null", O_RDONLY);
-             return fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
-         }},
-    };
-    for (const auto &c : cases) {
+    for (const StandardInputCase &c : UnusableStandardInputs()) {
         SCOPED_TRACE(c.Label);
         EXPECT_EQ(RunInChild([&]() -> std::string {
                       if (!c.Prepare())

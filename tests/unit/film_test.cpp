@@ -4,6 +4,8 @@
 #include "platform/decimalseparator.h"
 #include "platform/exceptions.h"
 
+#include "russiancodepage.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,14 +26,6 @@ void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStd
 namespace {
 
 // The records below are written in Windows-1251, whatever the machine's own locale.
-class RussianAnsiCodePage : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("LC_ALL", "ru_RU.UTF-8", 1);
-        ASSERT_EQ(AnsiCodePage().Number(), 1251);
-    }
-};
 [[maybe_unused]] testing::Environment *const russianAnsiCodePage =
     testing::AddGlobalTestEnvironment(new RussianAnsiCodePage);
 

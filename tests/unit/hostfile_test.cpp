@@ -316,21 +316,8 @@ TEST(NullHandleTest, EveryCallFailsWithInvalidHandle)
 TEST_F(HostFileTest, StandardInputThatIsNoRegularFileGivesNullHandle)
 {
     const QByteArray plain = QFile::encodeName(Path("plain"));
-    const struct {
-        const char *Label;
-        std::function<bool()> Prepare;
-    } cases[] = {
-        {"closed", [] { return ::close(STDIN_FILENO) == 0 || errno == EBADF; }},
-        {"pipe",
-         [] {
-             int ends[2];
-             return ::pipe(ends) == 0 && ::dup2(ends[0], STDIN_FILENO) == STDIN_FILENO;
-         }},
-        {"/dev/null",
-         [] {
-             const int fd = ::open("/dev/null", O_RDONLY);
-             return fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
-         }},
+    std::vector<StandardInputCase> cases = UnusableStandardInputs();
+    cases.push_back(
         // A file opened while the standard input is closed does not take its place.
         {"closed, then a file opened",
          [plain] {
@@ -339,8 +326,7 @@ TEST_F(HostFileTest, StandardInputThatIsNoRegularFileGivesNullHandle)
              return host::OpenFile(QFile::decodeName(plain), Access::Read, Share::Read,
                                    Disposition::OpenExisting, file)
                     == 0;
-         }},
-    };
+         }});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Label);
         EXPECT_EQ(RunInChild([&]() -> std::string {

@@ -5,6 +5,8 @@
 #include "platform/decimalseparator.h"
 #include "platform/exceptions.h"
 
+#include "russiancodepage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,15 +24,6 @@
 namespace {
 
 // Expected texts assume one character per byte and "." in numbers, whatever the locale.
-class RussianAnsiCodePage : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("LC_ALL", "ru_RU.UTF-8", 1);
-        ASSERT_EQ(AnsiCodePage().Number(), 1251);
-        SetDecimalSeparator(QLatin1Char('.'));
-    }
-};
 [[maybe_unused]] testing::Environment *const russianAnsiCodePage =
     testing::AddGlobalTestEnvironment(new RussianAnsiCodePage);
 
