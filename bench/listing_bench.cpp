@@ -8,9 +8,9 @@
 #include "Unit1.h"
 #include "fileslots.h"
 #include "film.h"
-#include "platform/guardedapplication.h"
-#include "platform/pushbutton.h"
-#include "platform/stringgrid.h"
+#include "widgets/guardedapplication.h"
+#include "widgets/pushbutton.h"
+#include "widgets/stringgrid.h"
 
 #include <QFile>
 #include <QLineEdit>

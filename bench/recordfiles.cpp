@@ -1,7 +1,7 @@
 #include "recordfiles.h"
 
 #include "film.h"
-#include "platform/codepage.h"
+#include "host/codepage.h"
 
 #include <QFile>
 

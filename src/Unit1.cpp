@@ -1,10 +1,10 @@
 #include "Unit1.h"
 
-#include "platform/decimalseparator.h"
-#include "platform/fonts.h"
-#include "platform/guardedapplication.h"
-#include "platform/pushbutton.h"
-#include "platform/stringgrid.h"
+#include "host/decimalseparator.h"
+#include "widgets/fonts.h"
+#include "widgets/guardedapplication.h"
+#include "widgets/pushbutton.h"
+#include "widgets/stringgrid.h"
 
 #include <QComboBox>
 #include <QCompleter>

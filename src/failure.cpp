@@ -28,22 +28,3 @@ QString InOutErrorMessage(std::int32_t code)
 }
 
 EInOutError MakeInOutError(std::int32_t code) { return EInOutError(InOutErrorMessage(code), code); }
-
-QString ErrorBoxText(const QString &message)
-{
-    // Only a text ending in "." or in a character of lower code counts as finished.
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
-}
-
-QString ApplicationTitleFromPath(const QString &executablePath)
-{
-    const QString fileName =
-        executablePath.sliced(executablePath.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString name = fileName.left(fileName.indexOf(QLatin1Char('.')));
-    if (name.isEmpty())
-        return name;
-    const qsizetype firstLength = name.front().isHighSurrogate() && name.size() > 1 ? 2 : 1;
-    return name.left(firstLength) + name.sliced(firstLength).toLower();
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
+#include "host/exceptions.h"
 
 #include <QString>
 
@@ -19,11 +19,3 @@ QString InOutErrorMessage(std::int32_t code);
 
 // The exception IoCheck raises for a nonzero result code.
 EInOutError MakeInOutError(std::int32_t code);
-
-// The error box's text for an exception message: a "." is appended unless the message is empty
-// or already ends in "." or a character of lower code.
-QString ErrorBoxText(const QString &message);
-
-// The application title for an executable path: its file name cut before the first ".",
-// with every character but the first in lower case.
-QString ApplicationTitleFromPath(const QString &executablePath);

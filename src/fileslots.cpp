@@ -1,8 +1,8 @@
 #include "fileslots.h"
 
 #include "failure.h"
-#include "platform/codepage.h"
-#include "platform/hosterrors.h"
+#include "host/codepage.h"
+#include "host/hosterrors.h"
 
 #include <QtGlobal>
 

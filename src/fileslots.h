@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/hostfile.h"
+#include "host/hostfile.h"
 
 #include <QString>
 

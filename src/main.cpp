@@ -1,9 +1,9 @@
 #include "Unit1.h"
 
-#include "platform/codepage.h"
-#include "platform/decimalseparator.h"
-#include "platform/fonts.h"
-#include "platform/guardedapplication.h"
+#include "host/codepage.h"
+#include "host/decimalseparator.h"
+#include "widgets/fonts.h"
+#include "widgets/guardedapplication.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "fileslots.h"
 #include "film.h"
 
-#include "platform/exceptions.h"
+#include "host/exceptions.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // One record's bytes become the five texts of its table row.
 #include "film.h"
 
-#include "platform/codepage.h"
-#include "platform/decimalseparator.h"
-#include "platform/exceptions.h"
+#include "host/codepage.h"
+#include "host/decimalseparator.h"
+#include "host/exceptions.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #include "formfixture.h"
 
 #include "failure.h"
-#include "platform/guardedapplication.h"
+#include "widgets/guardedapplication.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // The main window as laid out, its start state, keyboard focus, closing and the table's reset.
 #include "formfixture.h"
 
-#include "platform/decimalseparator.h"
-#include "platform/pushbutton.h"
-#include "platform/stringgrid.h"
+#include "host/decimalseparator.h"
+#include "widgets/pushbutton.h"
+#include "widgets/stringgrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>

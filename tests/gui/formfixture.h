@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Unit1.h"
-#include "platform/errorbox.h"
-#include "platform/pushbutton.h"
-#include "platform/stringgrid.h"
+#include "widgets/errorbox.h"
+#include "widgets/pushbutton.h"
+#include "widgets/stringgrid.h"
 
 #include <QComboBox>
 #include <QLabel>

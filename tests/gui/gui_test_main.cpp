@@ -1,5 +1,5 @@
-#include "platform/fonts.h"
-#include "platform/guardedapplication.h"
+#include "widgets/fonts.h"
+#include "widgets/guardedapplication.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "childprocess.h"
 #include "filmrecord.h"
 #include "samplefilms.h"
-#include "platform/sharingtable.h"
+#include "host/sharingtable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The string grid: its count, width and text rules, when it fires its click, how it takes the
 // focus, and what it draws.
-#include "platform/fonts.h"
-#include "platform/stringgrid.h"
+#include "widgets/fonts.h"
+#include "widgets/stringgrid.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "filmrecord.h"
 
-#include "platform/codepage.h"
+#include "host/codepage.h"
 
 #include <algorithm>
 #include <bit>

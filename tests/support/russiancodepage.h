@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/codepage.h"
-#include "platform/decimalseparator.h"
+#include "host/codepage.h"
+#include "host/decimalseparator.h"
 
 #include <gtest/gtest.h>
 

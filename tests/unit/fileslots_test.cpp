@@ -1,7 +1,7 @@
 #include "fileslots.h"
 
 #include "failure.h"
-#include "platform/codepage.h"
+#include "host/codepage.h"
 
 #include <QDir>
 #include <QFile>

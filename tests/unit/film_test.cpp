@@ -1,8 +1,8 @@
 #include "film.h"
 
-#include "platform/codepage.h"
-#include "platform/decimalseparator.h"
-#include "platform/exceptions.h"
+#include "host/codepage.h"
+#include "host/decimalseparator.h"
+#include "host/exceptions.h"
 
 #include "russiancodepage.h"
 

@@ -1,5 +1,5 @@
-#include "platform/hosterrors.h"
-#include "platform/hostfile.h"
+#include "host/hosterrors.h"
+#include "host/hostfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Records with any bytes at all: cell texts stay inside the record and never crash.
 #include "film.h"
 
-#include "platform/codepage.h"
-#include "platform/decimalseparator.h"
-#include "platform/exceptions.h"
+#include "host/codepage.h"
+#include "host/decimalseparator.h"
+#include "host/exceptions.h"
 
 #include "russiancodepage.h"
 

@@ -1,4 +1,4 @@
-#include "platform/decimalseparator.h"
+#include "host/decimalseparator.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "platform/errorbox.h"
+#include "widgets/errorbox.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "platform/packedrow.h"
+#include "widgets/packedrow.h"
 
 #include <QVarLengthArray>
 

@@ -1,4 +1,4 @@
-#include "platform/codepage.h"
+#include "host/codepage.h"
 
 #include <QLatin1String>
 #include <QStringView>

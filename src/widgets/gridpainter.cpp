@@ -1,6 +1,6 @@
-#include "platform/gridpainter.h"
+#include "widgets/gridpainter.h"
 
-#include "platform/cellstore.h"
+#include "widgets/cellstore.h"
 
 #include <QPainter>
 #include <QPalette>

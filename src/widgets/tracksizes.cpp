@@ -1,4 +1,4 @@
-#include "platform/tracksizes.h"
+#include "widgets/tracksizes.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/exceptions.h"
+#include "host/exceptions.h"
 
 #include <utility>
 

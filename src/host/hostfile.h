@@ -1,15 +1,27 @@
 #pragma once
 
-#include "platform/sharingtable.h"
-
 #include <QString>
+
+#include <sys/types.h>
 
 #include <cstdint>
 
-// Host file calls over POSIX, with the desktop's result codes (platform/hosterrors.h) and its
-// sharing rules between the opens of this process (platform/sharingtable.h).
+// Host file calls over POSIX, with the desktop's result codes (host/hosterrors.h) and its
+// sharing rules between the opens of this process (host/sharingtable.h).
 // Every call returns 0 on success or a nonzero result code.
 namespace host {
+
+enum class Access { Read, Write, ReadWrite };
+
+// What other opens of the same file may do while this one is open.
+enum class Share { Read, ReadWrite };
+
+struct FileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+
+    bool operator==(const FileIdentity &) const = default;
+};
 
 enum class Disposition {
     OpenExisting,  // fail with FileNotFound when missing

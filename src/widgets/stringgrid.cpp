@@ -1,7 +1,7 @@
-#include "platform/stringgrid.h"
+#include "widgets/stringgrid.h"
 
-#include "platform/cellstore.h"
-#include "platform/gridpainter.h"
+#include "widgets/cellstore.h"
+#include "widgets/gridpainter.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

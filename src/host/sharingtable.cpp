@@ -1,4 +1,4 @@
-#include "platform/sharingtable.h"
+#include "host/sharingtable.h"
 
 #include <functional>
 

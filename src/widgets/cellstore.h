@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/packedrow.h"
+#include "widgets/packedrow.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/tracksizes.h"
+#include "widgets/tracksizes.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/exceptions.h"
-#include "platform/tracksizes.h"
+#include "host/exceptions.h"
+#include "widgets/tracksizes.h"
 
 #include <QAbstractScrollArea>
 #include <QPoint>

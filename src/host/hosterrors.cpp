@@ -1,4 +1,4 @@
-#include "platform/hosterrors.h"
+#include "host/hosterrors.h"
 
 #include <cerrno>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/hostfile.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -9,18 +11,6 @@
 // names of one file (hard links) share one entry. POSIX does not enforce sharing; this table
 // gives the opens of this process the desktop's rules.
 namespace host {
-
-enum class Access { Read, Write, ReadWrite };
-
-// What other opens of the same file may do while this one is open.
-enum class Share { Read, ReadWrite };
-
-struct FileIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-
-    bool operator==(const FileIdentity &) const = default;
-};
 
 struct FileIdentityHash {
     std::size_t operator()(const FileIdentity &id) const noexcept;

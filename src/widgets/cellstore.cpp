@@ -1,4 +1,4 @@
-#include "platform/cellstore.h"
+#include "widgets/cellstore.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "platform/guardedapplication.h"
+#include "widgets/guardedapplication.h"
 
-#include "failure.h"
-#include "platform/errorbox.h"
+#include "host/exceptions.h"
+#include "widgets/errorbox.h"
 
 #include <QWidget>
 
@@ -38,6 +38,25 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 }
 
 QString GuardedApplication::Title() { return title(); }
+
+QString ErrorBoxText(const QString &message)
+{
+    // Only a text ending in "." or in a character of lower code counts as finished.
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+QString ApplicationTitleFromPath(const QString &executablePath)
+{
+    const QString fileName =
+        executablePath.sliced(executablePath.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = fileName.left(fileName.indexOf(QLatin1Char('.')));
+    if (name.isEmpty())
+        return name;
+    const qsizetype firstLength = name.front().isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(firstLength) + name.sliced(firstLength).toLower();
+}
 
 void RunGuarded(const std::function<void()> &command)
 {

@@ -1,6 +1,7 @@
-#include "platform/hostfile.h"
+#include "host/hostfile.h"
 
-#include "platform/hosterrors.h"
+#include "host/hosterrors.h"
+#include "host/sharingtable.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -21,6 +21,14 @@ public:
     static QString Title();
 };
 
+// The error box's text for an exception message: a "." is appended unless the message is empty
+// or already ends in "." or a character of lower code.
+QString ErrorBoxText(const QString &message);
+
+// The application title for an executable path: its file name cut before the first ".",
+// with every character but the first in lower case.
+QString ApplicationTitleFromPath(const QString &executablePath);
+
 // Runs a command inside the guard.
 void RunGuarded(const std::function<void()> &command);
 

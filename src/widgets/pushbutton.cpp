@@ -1,4 +1,4 @@
-#include "platform/pushbutton.h"
+#include "widgets/pushbutton.h"
 
 #include <QKeyEvent>
 

@@ -1,0 +1,57 @@
+// The error box's text rule and the application title, both fixed by the application object.
+#include "widgets/guardedapplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <ostream>
+
+void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+TEST(ErrorBoxTextTest, PointAppendedAfterCharactersAboveIt)
+{
+    const struct {
+        QString message;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("File not found"), QStringLiteral("File not found.")},
+        {QStringLiteral("I/O error 32"), QStringLiteral("I/O error 32.")},
+        {QStringLiteral("Done."), QStringLiteral("Done.")},
+        {QStringLiteral("Trailing space "), QStringLiteral("Trailing space ")},
+        {QStringLiteral("Stop!"), QStringLiteral("Stop!")},
+        {QStringLiteral("(note)"), QStringLiteral("(note)")},
+        {QStringLiteral("dash-"), QStringLiteral("dash-")},
+        {QStringLiteral("slash/"), QStringLiteral("slash/.")},
+        {QStringLiteral("Файл не найден"), QStringLiteral("Файл не найден.")},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        EXPECT_EQ(ErrorBoxText(c.message), c.text);
+    }
+}
+
+TEST(ApplicationTitleFromPathTest, FileNameBeforeItsFirstPointInLowerCase)
+{
+    const struct {
+        QString path;
+        QString title;
+    } cases[] = {
+        {QStringLiteral("VIDEO.EXE"), QStringLiteral("Video")},
+        {QStringLiteral("my.films.exe"), QStringLiteral("my")},
+        {QStringLiteral("/usr/bin/videoteka"), QStringLiteral("videoteka")},
+        {QStringLiteral("/opt/VideoTeka"), QStringLiteral("Videoteka")},
+        {QStringLiteral("/home/user.name/films/Prog"), QStringLiteral("Prog")},
+        {QStringLiteral("/opt/ВИДЕОТЕКА.bin"), QStringLiteral("Видеотека")},
+        {QStringLiteral("/opt/.hidden"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title);
+    }
+}
+
+}  // namespace
