@@ -30,14 +30,14 @@ namespace {
 
 const int Sizes[] = {10'000, 100'000, 1'000'000};
 
-RecordFiles &files()
+RecordFiles &Files()
 {
     static RecordFiles instance;
     return instance;
 }
 
 // Kilobytes of a line such as "VmHWM:  1234 kB" in /proc/self/status.
-long statusKilobytes(const char *field)
+long StatusKilobytes(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -51,7 +51,7 @@ long statusKilobytes(const char *field)
 // The file read in 72-byte reads and nothing else.
 void Raw(benchmark::State &state)
 {
-    const QByteArray path = QFile::encodeName(files().File(int(state.range(0))));
+    const QByteArray path = QFile::encodeName(Files().File(int(state.range(0))));
     TFilm film;
     for (auto _ : state) {
         const int fd = open(path.constData(), O_RDONLY);
@@ -64,7 +64,7 @@ void Raw(benchmark::State &state)
 // The listing's slot operations and its five cell texts per record, without a window.
 void Bare(benchmark::State &state)
 {
-    const QString path = files().File(int(state.range(0)));
+    const QString path = Files().File(int(state.range(0)));
     RecordSlot slot;
     TFilm film;
     for (auto _ : state)
@@ -73,7 +73,7 @@ void Bare(benchmark::State &state)
 }
 
 // A fresh main window, shown, with nothing listed yet.
-std::unique_ptr<TForm1> freshWindow()
+std::unique_ptr<TForm1> FreshWindow()
 {
     FilmCount = 0;
     auto form = std::make_unique<TForm1>();
@@ -83,7 +83,7 @@ std::unique_ptr<TForm1> freshWindow()
 }
 
 // Lists a file on the window and lets the event loop finish what the listing queued.
-void listOnWindow(TForm1 &form, const QString &path)
+void ListOnWindow(TForm1 &form, const QString &path)
 {
     form.Edit1->setText(path);
     form.Button7->click();
@@ -94,12 +94,12 @@ void listOnWindow(TForm1 &form, const QString &path)
 // "Открыть файл" on the real window until the event loop is idle again.
 void Window(benchmark::State &state)
 {
-    const QString path = files().File(int(state.range(0)));
+    const QString path = Files().File(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = freshWindow();
+        auto form = FreshWindow();
         state.ResumeTiming();
-        listOnWindow(*form, path);
+        ListOnWindow(*form, path);
         state.PauseTiming();
         if (FilmCount != state.range(0))
             state.SkipWithError("the listing stopped early");
@@ -109,7 +109,7 @@ void Window(benchmark::State &state)
 }
 
 // The window the paint benchmarks list a million records on; gone before the application is.
-std::unique_ptr<TForm1> &paintedWindow()
+std::unique_ptr<TForm1> &PaintedWindow()
 {
     static std::unique_ptr<TForm1> form;
     return form;
@@ -118,10 +118,10 @@ std::unique_ptr<TForm1> &paintedWindow()
 // Painting the table after a million-record listing, at its first rows and at its last.
 void Paint(benchmark::State &state)
 {
-    std::unique_ptr<TForm1> &form = paintedWindow();
+    std::unique_ptr<TForm1> &form = PaintedWindow();
     if (!form) {
-        form = freshWindow();
-        listOnWindow(*form, files().File(1'000'000));
+        form = FreshWindow();
+        ListOnWindow(*form, Files().File(1'000'000));
     }
     StringGrid *grid = form->StringGrid1;
     grid->setFocus();
@@ -132,18 +132,18 @@ void Paint(benchmark::State &state)
 }
 
 // Run in a fresh process: the peak resident memory a window listing adds, per record.
-int measureMemory(int records)
+int MeasureMemory(int records)
 {
-    const QString path = files().File(records);
-    auto form = freshWindow();
-    const long before = statusKilobytes("VmRSS:");
-    listOnWindow(*form, path);
-    const long peak = statusKilobytes("VmHWM:");
+    const QString path = Files().File(records);
+    auto form = FreshWindow();
+    const long before = StatusKilobytes("VmRSS:");
+    ListOnWindow(*form, path);
+    const long peak = StatusKilobytes("VmHWM:");
     std::printf("%.1f\n", double(peak - before) * 1024.0 / records);
     return 0;
 }
 
-double memoryPerRecord(int records)
+double MemoryPerRecord(int records)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
@@ -161,20 +161,33 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication application(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--memory") == 0)
-        return measureMemory(atoi(argv[2]));
+        return MeasureMemory(atoi(argv[2]));
 
     for (const int n : Sizes) {
         const int iterations = n >= 1'000'000 ? 2 : n >= 100'000 ? 5 : 20;
-        benchmark::RegisterBenchmark("Raw", Raw)->Arg(n)->Iterations(iterations)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("Bare", Bare)->Arg(n)->Iterations(iterations)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("Window", Window)->Arg(n)->Iterations(iterations)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Raw", Raw)
+            ->Arg(n)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Bare", Bare)
+            ->Arg(n)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Window", Window)
+            ->Arg(n)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("Paint", Paint)->Arg(0)->Arg(1)->Iterations(50)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Paint", Paint)
+        ->Arg(0)
+        ->Arg(1)
+        ->Iterations(50)
+        ->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    paintedWindow().reset();
+    PaintedWindow().reset();
 
     std::printf("\nRatios\n");
     reporter.PrintRatio("window/bare at 1,000,000", "Window/1000000", "Bare/1000000", 1.5);
@@ -186,7 +199,7 @@ int main(int argc, char **argv)
     }
     reporter.PrintRatio("paint at the last rows / at the first rows", "Paint/1", "Paint/0", 1.5);
 
-    const double bytes = memoryPerRecord(1'000'000);
+    const double bytes = MemoryPerRecord(1'000'000);
     std::printf("%-44s %8.1f   (target at most 256)%s\n", "peak memory per listed record, bytes",
                 bytes, bytes >= 0 && bytes <= 256 ? "" : "   MISSED");
     benchmark::Shutdown();

@@ -14,8 +14,8 @@ public:
     double Seconds(const std::string &name) const;
 
     // Prints "label: a / b = ratio (target)", marking a missed target.
-    void PrintRatio(const char *label, const std::string &numerator,
-                    const std::string &denominator, double target) const;
+    void PrintRatio(const char *label, const std::string &numerator, const std::string &denominator,
+                    double target) const;
 
 private:
     std::map<std::string, double> seconds_;

@@ -11,7 +11,7 @@
 
 namespace {
 
-void putCounted(std::uint8_t *field, std::size_t capacity, const QByteArray &bytes)
+void PutCounted(std::uint8_t *field, std::size_t capacity, const QByteArray &bytes)
 {
     const std::size_t count = std::min<std::size_t>(capacity, std::size_t(bytes.size()));
     field[0] = std::uint8_t(count);
@@ -19,7 +19,7 @@ void putCounted(std::uint8_t *field, std::size_t capacity, const QByteArray &byt
 }
 
 // Films with Cyrillic texts of ordinary lengths and varied durations.
-TFilm filmNumber(int i)
+TFilm FilmNumber(int i)
 {
     static const QByteArray titles[] = {
         AnsiCodePage().Encode(QStringLiteral("Время ведьм")),
@@ -30,9 +30,9 @@ TFilm filmNumber(int i)
     static const QByteArray genre = AnsiCodePage().Encode(QStringLiteral("комедия"));
     static const QByteArray country = AnsiCodePage().Encode(QStringLiteral("Россия"));
     TFilm film{};
-    putCounted(film.Title, 20, titles[i % 4]);
-    putCounted(film.Genre, 20, genre);
-    putCounted(film.Country, 15, country);
+    PutCounted(film.Title, 20, titles[i % 4]);
+    PutCounted(film.Genre, 20, genre);
+    PutCounted(film.Country, 15, country);
     film.Year = std::uint8_t(i % 256);
     film.Duration = 60 + (i % 1000) / 7.0;
     return film;
@@ -44,7 +44,7 @@ RecordFiles::RecordFiles() = default;
 
 QString RecordFiles::File(int records)
 {
-    const QString path = folder_.filePath(QStringLiteral("films-%1.dat").arg(records));
+    QString path = folder_.filePath(QStringLiteral("films-%1.dat").arg(records));
     if (QFile::exists(path))
         return path;
     QFile file(path);
@@ -52,10 +52,10 @@ QString RecordFiles::File(int records)
         qFatal("cannot write %s", qPrintable(path));
     std::vector<TFilm> chunk;
     for (int i = 0; i < records; ++i) {
-        chunk.push_back(filmNumber(i));
+        chunk.push_back(FilmNumber(i));
         if (chunk.size() == 4096 || i + 1 == records) {
             file.write(reinterpret_cast<const char *>(chunk.data()),
-                       qint64(chunk.size() * sizeof(TFilm)));
+                       qint64(chunk.size()) * qint64(sizeof(TFilm)));
             chunk.clear();
         }
     }

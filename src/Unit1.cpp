@@ -16,10 +16,7 @@
 #include <algorithm>
 
 // The icon lives in the window's library; a static library must register it by hand.
-static void LoadIcon()
-{
-    Q_INIT_RESOURCE(videoteka);
-}
+static void LoadIcon() { Q_INIT_RESOURCE(videoteka); }
 
 TForm1 *Form1 = nullptr;
 RecordSlot FilmFile;
@@ -34,8 +31,11 @@ constexpr std::uint32_t FilmRecordSize = sizeof(TFilm);
 
 constexpr int HeaderWidths[FilmColumnCount] = {100, 80, 80, 100, 150};
 const QString HeaderTexts[FilmColumnCount] = {
-    QStringLiteral("Название фильма"), QStringLiteral("жанр"), QStringLiteral("Страна"),
-    QStringLiteral("Год выпуска"), QStringLiteral("Продолжительность"),
+    QStringLiteral("Название фильма"),
+    QStringLiteral("жанр"),
+    QStringLiteral("Страна"),
+    QStringLiteral("Год выпуска"),
+    QStringLiteral("Продолжительность"),
 };
 
 // Row 0 gets the header texts, then the columns get their widths.
@@ -48,7 +48,7 @@ void WriteFilmHeader(StringGrid *grid)
 }
 
 template <typename Control>
-Control *place(Control *control, QWidget *form, const char *name, QRect geometry)
+Control *Place(Control *control, QWidget *form, const char *name, QRect geometry)
 {
     control->setParent(form);
     control->setObjectName(QLatin1String(name));
@@ -58,27 +58,27 @@ Control *place(Control *control, QWidget *form, const char *name, QRect geometry
 
 // Labels size themselves to their captions: the stored width is that of the caption in Tahoma,
 // and a face that sets the caption a little wider widens the label rather than cutting it off.
-QLabel *makeLabel(QWidget *form, const char *name, const QString &text, QRect geometry)
+QLabel *MakeLabel(QWidget *form, const char *name, const QString &text, QRect geometry)
 {
     auto *label = new QLabel(text);
     label->setFont(TahomaFont(16));
     geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
-    return place(label, form, name, geometry);
+    return Place(label, form, name, geometry);
 }
 
-PushButton *makeButton(QWidget *form, const char *name, const QString &text, QRect geometry)
+PushButton *MakeButton(QWidget *form, const char *name, const QString &text, QRect geometry)
 {
-    return place(new PushButton(text), form, name, geometry);
+    return Place(new PushButton(text), form, name, geometry);
 }
 
-QLineEdit *makeEdit(QWidget *form, const char *name, QRect geometry)
+QLineEdit *MakeEdit(QWidget *form, const char *name, QRect geometry)
 {
-    return place(new QLineEdit, form, name, geometry);
+    return Place(new QLineEdit, form, name, geometry);
 }
 
 // Runs a command of the window inside the guard each time `signal` fires.
 template <typename Sender, typename Signal>
-void wire(Sender *sender, Signal signal, TForm1 *form, void (TForm1::*command)(QObject *))
+void Wire(Sender *sender, Signal signal, TForm1 *form, void (TForm1::*command)(QObject *))
 {
     QObject::connect(sender, signal, form,
                      [form, sender, command] { RunGuarded([&] { (form->*command)(sender); }); });
@@ -98,18 +98,18 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     move(0, 0);
 
     // Created in layout order, which is also the tab order.
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Название фильма"), {40, 198, 129, 19});
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Жанр"), {40, 241, 40, 19});
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Страна"), {40, 281, 52, 19});
-    Label4 = makeLabel(this, "Label4", QStringLiteral("Год выпуска"), {40, 323, 90, 19});
-    Label5 = makeLabel(this, "Label5", QStringLiteral("Продолжительность"), {40, 363, 151, 19});
-    Button1 = makeButton(this, "Button1", QStringLiteral("Записать в файл"), {117, 456, 95, 25});
-    Edit1 = makeEdit(this, "Edit1", {197, 200, 121, 21});
-    Button2 = makeButton(this, "Button2", QStringLiteral("Вывести в таблицу"), {237, 456, 113, 25});
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Название фильма"), {40, 198, 129, 19});
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Жанр"), {40, 241, 40, 19});
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Страна"), {40, 281, 52, 19});
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("Год выпуска"), {40, 323, 90, 19});
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("Продолжительность"), {40, 363, 151, 19});
+    Button1 = MakeButton(this, "Button1", QStringLiteral("Записать в файл"), {117, 456, 95, 25});
+    Edit1 = MakeEdit(this, "Edit1", {197, 200, 121, 21});
+    Button2 = MakeButton(this, "Button2", QStringLiteral("Вывести в таблицу"), {237, 456, 113, 25});
     PushButton *button3 =
-        makeButton(this, "Button3", QStringLiteral("Удалить запись"), {504, 456, 89, 25});
+        MakeButton(this, "Button3", QStringLiteral("Удалить запись"), {504, 456, 89, 25});
 
-    StringGrid1 = place(new StringGrid, this, "StringGrid1", {8, 24, 713, 145});
+    StringGrid1 = Place(new StringGrid, this, "StringGrid1", {8, 24, 713, 145});
     StringGrid1->SetFixedCols(0);
     StringGrid1->SetColCount(5);
     StringGrid1->SetRowCount(5);
@@ -117,13 +117,13 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     for (int col = 0; col < 5; ++col)
         StringGrid1->SetColWidths(col, loadedWidths[col]);
 
-    Button4 = makeButton(this, "Button4", QStringLiteral("Создать файл"), {8, 456, 84, 25});
-    Edit2 = makeEdit(this, "Edit2", {197, 243, 121, 21});
-    Edit3 = makeEdit(this, "Edit3", {197, 283, 121, 21});
-    Edit4 = makeEdit(this, "Edit4", {197, 325, 121, 21});
-    Edit5 = makeEdit(this, "Edit5", {197, 365, 121, 21});
+    Button4 = MakeButton(this, "Button4", QStringLiteral("Создать файл"), {8, 456, 84, 25});
+    Edit2 = MakeEdit(this, "Edit2", {197, 243, 121, 21});
+    Edit3 = MakeEdit(this, "Edit3", {197, 283, 121, 21});
+    Edit4 = MakeEdit(this, "Edit4", {197, 325, 121, 21});
+    Edit5 = MakeEdit(this, "Edit5", {197, 365, 121, 21});
 
-    ComboBox1 = place(new QComboBox, this, "ComboBox1", {440, 200, 145, 21});
+    ComboBox1 = Place(new QComboBox, this, "ComboBox1", {440, 200, 145, 21});
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setMaxVisibleItems(8);
@@ -133,12 +133,12 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
 
-    Button5 = makeButton(this, "Button5", QStringLiteral("Добавить запись"), {376, 456, 105, 25});
-    Button6 = makeButton(this, "Button6", QStringLiteral("Закрыть"), {504, 496, 169, 25});
-    Edit6 = makeEdit(this, "Edit6", {128, 418, 121, 21});
+    Button5 = MakeButton(this, "Button5", QStringLiteral("Добавить запись"), {376, 456, 105, 25});
+    Button6 = MakeButton(this, "Button6", QStringLiteral("Закрыть"), {504, 496, 169, 25});
+    Edit6 = MakeEdit(this, "Edit6", {128, 418, 121, 21});
     Edit6->setText(QStringLiteral("Введи имя файла"));
-    Button7 = makeButton(this, "Button7", QStringLiteral("Открыть файл"), {8, 416, 89, 25});
-    Button8 = makeButton(this, "Button8", QStringLiteral("Удалить файл"), {264, 496, 155, 25});
+    Button7 = MakeButton(this, "Button7", QStringLiteral("Открыть файл"), {8, 416, 89, 25});
+    Button8 = MakeButton(this, "Button8", QStringLiteral("Удалить файл"), {264, 496, 155, 25});
 
     QWidget *const tabOrder[] = {Button1, Edit1, Button2, button3, StringGrid1, Button4,
                                  Edit2,   Edit3, Edit4,   Edit5,   ComboBox1,   Button5,
@@ -146,14 +146,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    wire(Button1, &PushButton::clicked, this, &TForm1::Button1Click);
-    wire(Button2, &PushButton::clicked, this, &TForm1::Button2Click);
-    wire(StringGrid1, &StringGrid::clicked, this, &TForm1::StringGrid1Click);
-    wire(Button4, &PushButton::clicked, this, &TForm1::Button4Click);
-    wire(Button5, &PushButton::clicked, this, &TForm1::Button5Click);
-    wire(Button6, &PushButton::clicked, this, &TForm1::Button6Click);
-    wire(Button8, &PushButton::clicked, this, &TForm1::Button8Click);
-    wire(Button7, &PushButton::clicked, this, &TForm1::Button7Click);
+    Wire(Button1, &PushButton::clicked, this, &TForm1::Button1Click);
+    Wire(Button2, &PushButton::clicked, this, &TForm1::Button2Click);
+    Wire(StringGrid1, &StringGrid::clicked, this, &TForm1::StringGrid1Click);
+    Wire(Button4, &PushButton::clicked, this, &TForm1::Button4Click);
+    Wire(Button5, &PushButton::clicked, this, &TForm1::Button5Click);
+    Wire(Button6, &PushButton::clicked, this, &TForm1::Button6Click);
+    Wire(Button8, &PushButton::clicked, this, &TForm1::Button8Click);
+    Wire(Button7, &PushButton::clicked, this, &TForm1::Button7Click);
 
     Button1->setFocus();
 }
@@ -205,10 +205,7 @@ void TForm1::Button5Click(QObject *)
     IoCheck();
 }
 
-void TForm1::Button6Click(QObject *)
-{
-    Form1->close();
-}
+void TForm1::Button6Click(QObject *) { Form1->close(); }
 
 void TForm1::Button8Click(QObject *)
 {

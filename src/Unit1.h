@@ -41,14 +41,14 @@ public:
     PushButton *Button7;
     PushButton *Button8;
 
-    void Button1Click(QObject *Sender);  // "Записать в файл"
-    void Button2Click(QObject *Sender);  // "Вывести в таблицу"
-    void StringGrid1Click(QObject *Sender);  // reset of the table
-    void Button4Click(QObject *Sender);  // "Создать файл"
-    void Button5Click(QObject *Sender);  // "Добавить запись"
-    void Button6Click(QObject *Sender);  // "Закрыть"
-    void Button8Click(QObject *Sender);  // "Удалить файл"
-    void Button7Click(QObject *Sender);  // "Открыть файл"
+    void Button1Click(QObject *sender);      // "Записать в файл"
+    void Button2Click(QObject *sender);      // "Вывести в таблицу"
+    void StringGrid1Click(QObject *sender);  // reset of the table
+    void Button4Click(QObject *sender);      // "Создать файл"
+    void Button5Click(QObject *sender);      // "Добавить запись"
+    void Button6Click(QObject *sender);      // "Закрыть"
+    void Button8Click(QObject *sender);      // "Удалить файл"
+    void Button7Click(QObject *sender);      // "Открыть файл"
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -3,7 +3,9 @@
 #include <utility>
 
 EInOutError::EInOutError(QString message, std::int32_t errorCode)
-    : Exception(std::move(message)), ErrorCode(errorCode) {}
+    : Exception(std::move(message)), ErrorCode(errorCode)
+{
+}
 
 QString InOutErrorMessage(std::int32_t code)
 {

@@ -112,11 +112,10 @@ void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
     Fail(Release(slot));
     slot.RecordSize = recordSize;
     // An empty name stands for the standard input, which opens even when there is none.
-    const std::int32_t code =
-        slot.Name.isEmpty()
-            ? host::OpenStandardInput(slot.Handle)
-            : OpenNamed(slot, host::Access::ReadWrite, host::Share::ReadWrite,
-                        host::Disposition::OpenExisting);
+    const std::int32_t code = slot.Name.isEmpty()
+                                  ? host::OpenStandardInput(slot.Handle)
+                                  : OpenNamed(slot, host::Access::ReadWrite, host::Share::ReadWrite,
+                                              host::Disposition::OpenExisting);
     if (code != host::NoError) {
         Fail(code);
         return;

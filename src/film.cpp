@@ -14,9 +14,9 @@ constexpr int GeneralDigits = 15;
 
 // A magnitude reduced to at most 15 significant digits: 0.d1…dk × 10^exponent, dk not zero.
 struct SignificantDigits {
-    std::array<char, GeneralDigits> digits;
-    int count;
-    int exponent;
+    std::array<char, GeneralDigits> Digits;
+    int Count;
+    int Exponent;
 };
 
 // Rounds to 18 digits first (the library's exact, correctly rounded conversion), then to 15 by
@@ -39,23 +39,23 @@ SignificantDigits RoundedDigits(double magnitude)
         scientificExponent = -scientificExponent;
 
     SignificantDigits result{};
-    std::copy_n(converted.begin(), GeneralDigits, result.digits.begin());
-    result.count = GeneralDigits;
-    result.exponent = scientificExponent + 1;
+    std::copy_n(converted.begin(), GeneralDigits, result.Digits.begin());
+    result.Count = GeneralDigits;
+    result.Exponent = scientificExponent + 1;
     if (converted[GeneralDigits] >= '5') {
         int i = GeneralDigits - 1;
-        while (i >= 0 && result.digits[i] == '9')
-            result.digits[i--] = '0';
+        while (i >= 0 && result.Digits[i] == '9')
+            result.Digits[i--] = '0';
         if (i >= 0) {
-            ++result.digits[i];
+            ++result.Digits[i];
         } else {
-            result.digits[0] = '1';
-            result.count = 1;
-            ++result.exponent;
+            result.Digits[0] = '1';
+            result.Count = 1;
+            ++result.Exponent;
         }
     }
-    while (result.count > 1 && result.digits[result.count - 1] == '0')
-        --result.count;
+    while (result.Count > 1 && result.Digits[result.Count - 1] == '0')
+        --result.Count;
     return result;
 }
 
@@ -125,9 +125,9 @@ QString GeneralNumberText(double value)
 
     const SignificantDigits number = RoundedDigits(negative ? -value : value);
     const QChar separator = DecimalSeparator();
-    const char *digits = number.digits.data();
-    const int count = number.count;
-    const int exponent = number.exponent;
+    const char *digits = number.Digits.data();
+    const int count = number.Count;
+    const int exponent = number.Exponent;
     NumberText text;
     if (negative)
         text.Put('-');

@@ -21,7 +21,8 @@ constexpr char16_t Substitute = 0xFFFD;
 // What a character without an exact or one-character best fit encodes to.
 constexpr char DefaultCharacter = '?';
 
-const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
+// iconv_open reports failure with this value.
+const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 
 struct ConverterClose {
     void operator()(iconv_t converter) const { iconv_close(converter); }
@@ -101,46 +102,45 @@ struct CodePage::Converters {
     std::size_t AppendExact(QByteArray &out, const char *&in, std::size_t inLeft);
     QByteArray BestFit(char32_t point);
 
-    bool singleByte;
-    Converter decoder;
-    Converter encoder;
-    Converter bestFitEncoder;
-    Locale fixedLocale;
-    std::array<char16_t, 256> byteTable{};
-    std::mutex mutex;  // the iconv states are shared by every caller of one page
+    bool SingleByte;
+    Converter Decoder;
+    Converter Encoder;
+    Converter BestFitEncoder;
+    Locale FixedLocale;
+    std::array<char16_t, 256> ByteTable{};
+    std::mutex Mutex;  // the iconv states are shared by every caller of one page
 };
 
 CodePage::Converters::Converters(int number)
-    : singleByte(!IsMultiByte(number)),
-      decoder(OpenConverter("UTF-16LE", IconvName(number))),
-      encoder(OpenConverter(IconvName(number), "UTF-32LE")),
-      bestFitEncoder(OpenConverter(IconvName(number) + "//TRANSLIT", "UTF-32LE")),
-      fixedLocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr))
+    : SingleByte(!IsMultiByte(number)), Decoder(OpenConverter("UTF-16LE", IconvName(number))),
+      Encoder(OpenConverter(IconvName(number), "UTF-32LE")),
+      BestFitEncoder(OpenConverter(IconvName(number) + "//TRANSLIT", "UTF-32LE")),
+      FixedLocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr))
 {
-    if (!singleByte)
+    if (!SingleByte)
         return;
     // Some single-byte decoders hold a character back to combine it with a following mark, so
     // each byte is flushed out on its own.
-    for (std::size_t byte = 0; byte < byteTable.size(); ++byte) {
+    for (std::size_t byte = 0; byte < ByteTable.size(); ++byte) {
         char in = static_cast<char>(byte);
         char16_t out[4];
         char *inPtr = &in;
         auto *outPtr = reinterpret_cast<char *>(out);
         std::size_t inLeft = 1;
         std::size_t outLeft = sizeof out;
-        ResetConverter(decoder);
+        ResetConverter(Decoder);
         const bool converted =
-            iconv(decoder.get(), &inPtr, &inLeft, &outPtr, &outLeft) != std::size_t(-1)
-            && iconv(decoder.get(), nullptr, nullptr, &outPtr, &outLeft) != std::size_t(-1);
+            iconv(Decoder.get(), &inPtr, &inLeft, &outPtr, &outLeft) != std::size_t(-1)
+            && iconv(Decoder.get(), nullptr, nullptr, &outPtr, &outLeft) != std::size_t(-1);
         const bool oneUnit = sizeof out - outLeft == sizeof(char16_t);
-        byteTable[byte] = converted && oneUnit ? out[0] : Substitute;
+        ByteTable[byte] = converted && oneUnit ? out[0] : Substitute;
     }
-    ResetConverter(decoder);
+    ResetConverter(Decoder);
 }
 
 QString CodePage::Converters::DecodeSequences(const char *bytes, std::size_t count)
 {
-    ResetConverter(decoder);
+    ResetConverter(Decoder);
     QString text(static_cast<qsizetype>(count) + 1, Qt::Uninitialized);
     qsizetype produced = 0;
     char *in = const_cast<char *>(bytes);  // iconv's signature only; the input is not written
@@ -150,8 +150,8 @@ QString CodePage::Converters::DecodeSequences(const char *bytes, std::size_t cou
         auto *outStart = reinterpret_cast<char *>(text.data() + produced);
         char *out = outStart;
         std::size_t outLeft = static_cast<std::size_t>(text.size() - produced) * sizeof(char16_t);
-        const std::size_t result = flushing ? iconv(decoder.get(), nullptr, nullptr, &out, &outLeft)
-                                            : iconv(decoder.get(), &in, &inLeft, &out, &outLeft);
+        const std::size_t result = flushing ? iconv(Decoder.get(), nullptr, nullptr, &out, &outLeft)
+                                            : iconv(Decoder.get(), &in, &inLeft, &out, &outLeft);
         const int error = errno;
         produced += (out - outStart) / static_cast<qsizetype>(sizeof(char16_t));
         if (result != std::size_t(-1)) {
@@ -168,7 +168,7 @@ QString CodePage::Converters::DecodeSequences(const char *bytes, std::size_t cou
         const std::size_t skipped = error == EINVAL ? inLeft : 1;
         in += skipped;
         inLeft -= skipped;
-        ResetConverter(decoder);
+        ResetConverter(Decoder);
     }
     text.truncate(produced);
     return text;
@@ -182,7 +182,7 @@ std::size_t CodePage::Converters::AppendExact(QByteArray &out, const char *&in, 
         char *inPtr = const_cast<char *>(in);
         char *outPtr = out.data() + start;
         std::size_t outLeft = static_cast<std::size_t>(out.size() - start);
-        const std::size_t result = iconv(encoder.get(), &inPtr, &inLeft, &outPtr, &outLeft);
+        const std::size_t result = iconv(Encoder.get(), &inPtr, &inLeft, &outPtr, &outLeft);
         const int error = errno;
         out.truncate(outPtr - out.constData());
         in = inPtr;
@@ -193,27 +193,28 @@ std::size_t CodePage::Converters::AppendExact(QByteArray &out, const char *&in, 
 
 QByteArray CodePage::Converters::BestFit(char32_t point)
 {
-    ResetConverter(bestFitEncoder);
+    ResetConverter(BestFitEncoder);
     char *in = reinterpret_cast<char *>(&point);
     std::size_t inLeft = sizeof point;
     char out[16];
     char *outPtr = out;
     std::size_t outLeft = sizeof out;
     const bool converted =
-        iconv(bestFitEncoder.get(), &in, &inLeft, &outPtr, &outLeft) != std::size_t(-1)
-        && iconv(bestFitEncoder.get(), nullptr, nullptr, &outPtr, &outLeft) != std::size_t(-1);
+        iconv(BestFitEncoder.get(), &in, &inLeft, &outPtr, &outLeft) != std::size_t(-1)
+        && iconv(BestFitEncoder.get(), nullptr, nullptr, &outPtr, &outLeft) != std::size_t(-1);
     const QByteArray fit(out, outPtr - out);
     // Only a single character counts as a fit: "oe" for "œ" would change the text's length.
     bool oneCharacter = fit.size() == 1;
-    if (!singleByte && fit.size() == 2) {
+    if (!SingleByte && fit.size() == 2) {
         const QString decoded = DecodeSequences(fit.constData(), 2);
         oneCharacter = decoded.size() == 1 && decoded.front() != QChar(Substitute);
     }
     return converted && oneCharacter ? fit : QByteArray(1, DefaultCharacter);
 }
 
-CodePage::CodePage(int number)
-    : number_(number), converters_(std::make_unique<Converters>(number)) {}
+CodePage::CodePage(int number) : number_(number), converters_(std::make_unique<Converters>(number))
+{
+}
 
 CodePage::~CodePage() = default;
 
@@ -221,23 +222,23 @@ QString CodePage::Decode(const char *bytes, std::size_t count) const
 {
     if (count == 0)
         return {};
-    if (!converters_->singleByte) {
-        const std::lock_guard lock(converters_->mutex);
+    if (!converters_->SingleByte) {
+        const std::lock_guard lock(converters_->Mutex);
         return converters_->DecodeSequences(bytes, count);
     }
     QString text(static_cast<qsizetype>(count), Qt::Uninitialized);
     QChar *out = text.data();
     for (std::size_t i = 0; i < count; ++i)
-        out[i] = QChar(converters_->byteTable[static_cast<unsigned char>(bytes[i])]);
+        out[i] = QChar(converters_->ByteTable[static_cast<unsigned char>(bytes[i])]);
     return text;
 }
 
 QByteArray CodePage::Encode(const QString &text) const
 {
     const std::u32string points = CodePointsOf(text);
-    const std::lock_guard lock(converters_->mutex);
-    const ThreadLocaleScope fixedLocale(converters_->fixedLocale.get());
-    ResetConverter(converters_->encoder);
+    const std::lock_guard lock(converters_->Mutex);
+    const ThreadLocaleScope fixedLocale(converters_->FixedLocale.get());
+    ResetConverter(converters_->Encoder);
 
     QByteArray bytes;
     const char *in = reinterpret_cast<const char *>(points.data());
@@ -251,7 +252,7 @@ QByteArray CodePage::Encode(const QString &text) const
         bytes += converters_->BestFit(point);
         in += sizeof point;
         inLeft -= sizeof point;
-        ResetConverter(converters_->encoder);
+        ResetConverter(converters_->Encoder);
     }
     return bytes;
 }
@@ -263,10 +264,11 @@ QByteArray CodePage::Encode(const QString &text) const
 int CodePageForLocale(const QString &localeName)
 {
     struct LanguagePage {
-        const char *language;
-        int codePage;
+        const char *Language;
+        int CodePage;
     };
-    static constexpr LanguagePage languagePages[] = {
+    // clang-format off
+    static constexpr LanguagePage LanguagePages[] = {
         // Cyrillic
         {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"sr", 1251}, {"mk", 1251},
         {"kk", 1251}, {"ky", 1251}, {"tt", 1251}, {"mn", 1251}, {"tg", 1251}, {"ba", 1251},
@@ -291,6 +293,7 @@ int CodePageForLocale(const QString &localeName)
         {"ja", 932},
         {"ko", 949},
     };
+    // clang-format on
 
     const QStringView name(localeName);
     const auto partEnd = [&](qsizetype from) {
@@ -302,8 +305,8 @@ int CodePageForLocale(const QString &localeName)
     const QStringView language = name.first(languageEnd);
 
     if (language.compare(QLatin1String("zh"), Qt::CaseInsensitive) == 0) {
-        const bool hasTerritory = languageEnd < name.size()
-                                  && (name[languageEnd] == u'_' || name[languageEnd] == u'-');
+        const bool hasTerritory =
+            languageEnd < name.size() && (name[languageEnd] == u'_' || name[languageEnd] == u'-');
         const QStringView territory =
             hasTerritory ? name.sliced(languageEnd + 1, partEnd(languageEnd + 1) - languageEnd - 1)
                          : QStringView();
@@ -312,9 +315,9 @@ int CodePageForLocale(const QString &localeName)
                 return 950;
         return 936;
     }
-    for (const LanguagePage &entry : languagePages)
-        if (language.compare(QLatin1String(entry.language), Qt::CaseInsensitive) == 0)
-            return entry.codePage;
+    for (const LanguagePage &entry : LanguagePages)
+        if (language.compare(QLatin1String(entry.Language), Qt::CaseInsensitive) == 0)
+            return entry.CodePage;
     return 1251;
 }
 

@@ -5,11 +5,11 @@
 namespace {
 
 // Numbers use "." until the user's setting has been read.
-QChar current = QLatin1Char('.');
+QChar Current = QLatin1Char('.');
 
 }  // namespace
 
-QChar DecimalSeparator() { return current; }
+QChar DecimalSeparator() { return Current; }
 
 void ReadDecimalSeparator()
 {
@@ -21,10 +21,10 @@ void ReadDecimalSeparator()
             break;
     }
     const QLocale locale = name.isEmpty() ? QLocale::c() : QLocale(name);
-    current = DecimalSeparatorFromSetting(locale.decimalPoint());
+    Current = DecimalSeparatorFromSetting(locale.decimalPoint());
 }
 
-void SetDecimalSeparator(QChar separator) { current = separator; }
+void SetDecimalSeparator(QChar separator) { Current = separator; }
 
 QChar DecimalSeparatorFromSetting(const QString &setting)
 {

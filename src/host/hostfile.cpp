@@ -171,16 +171,15 @@ std::int32_t ReadFile(File &file, void *buffer, std::uint32_t count, std::uint32
     return NoError;
 }
 
-std::int32_t WriteFile(File &file, const void *buffer, std::uint32_t count,
-                       std::uint32_t &written)
+std::int32_t WriteFile(File &file, const void *buffer, std::uint32_t count, std::uint32_t &written)
 {
     written = 0;
     if (file.IsNull())
         return InvalidHandle;
     const char *bytes = static_cast<const char *>(buffer);
     while (written < count) {
-        const ssize_t wrote = RetryOnInterrupt(
-            [&] { return ::write(file.fd_, bytes + written, count - written); });
+        const ssize_t wrote =
+            RetryOnInterrupt([&] { return ::write(file.fd_, bytes + written, count - written); });
         if (wrote == -1)
             return CodeFromErrno(errno);
         if (wrote == 0)

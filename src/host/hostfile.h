@@ -70,8 +70,7 @@ std::int32_t OpenStandardInput(File &file);
 // One read of up to `count` bytes; `got` is 0 at the end of the file.
 std::int32_t ReadFile(File &file, void *buffer, std::uint32_t count, std::uint32_t &got);
 // Writes all `count` bytes unless an error stops it; `written` counts those that reached the file.
-std::int32_t WriteFile(File &file, const void *buffer, std::uint32_t count,
-                       std::uint32_t &written);
+std::int32_t WriteFile(File &file, const void *buffer, std::uint32_t count, std::uint32_t &written);
 // Moves to a byte position from the start; past the end is allowed, below 0 is NegativeSeek.
 std::int32_t SeekFile(File &file, std::int64_t position);
 std::int32_t FilePosition(const File &file, std::int64_t &position);

@@ -8,13 +8,13 @@
 
 namespace {
 
-ErrorBoxPresenter &presenter()
+ErrorBoxPresenter &Presenter()
 {
     static ErrorBoxPresenter current;
     return current;
 }
 
-void showMessageBox(QWidget *owner, const QString &caption, const QString &text)
+void ShowMessageBox(QWidget *owner, const QString &caption, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);
@@ -30,10 +30,10 @@ void ShowErrorBox(const QString &caption, const QString &text)
     QPointer<QWidget> owner = QApplication::activeWindow();
     QPointer<QWidget> focused = QApplication::focusWidget();
 
-    if (presenter())
-        presenter()(owner, caption, text);
+    if (Presenter())
+        Presenter()(owner, caption, text);
     else
-        showMessageBox(owner, caption, text);
+        ShowMessageBox(owner, caption, text);
 
     if (owner)
         owner->activateWindow();
@@ -43,5 +43,5 @@ void ShowErrorBox(const QString &caption, const QString &text)
 
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter replacement)
 {
-    return std::exchange(presenter(), std::move(replacement));
+    return std::exchange(Presenter(), std::move(replacement));
 }

@@ -13,10 +13,14 @@ void PaintRaisedEdge(QPainter &painter, const QPalette &palette, const QRect &ce
 {
     if (cell.width() < 2 || cell.height() < 2)
         return;
-    painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), 1), palette.color(QPalette::Light));
-    painter.fillRect(QRect(cell.left(), cell.top(), 1, cell.height()), palette.color(QPalette::Light));
-    painter.fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), palette.color(QPalette::Dark));
-    painter.fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), palette.color(QPalette::Dark));
+    painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), 1),
+                     palette.color(QPalette::Light));
+    painter.fillRect(QRect(cell.left(), cell.top(), 1, cell.height()),
+                     palette.color(QPalette::Light));
+    painter.fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1),
+                     palette.color(QPalette::Dark));
+    painter.fillRect(QRect(cell.right(), cell.top(), 1, cell.height()),
+                     palette.color(QPalette::Dark));
 }
 
 void PaintFocusFrame(QPainter &painter, const QPalette &palette, const QRect &cell)
@@ -35,15 +39,15 @@ void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &pi
 {
     const QColor ordinaryLine = palette.color(QPalette::Mid);
     const QColor fixedLine = palette.color(QPalette::Shadow);
-    for (const VisibleTrack &row : picture.rows) {
-        for (const VisibleTrack &col : picture.cols) {
-            const QRect cell(col.start, row.start, col.size, row.size);
+    for (const VisibleTrack &row : picture.Rows) {
+        for (const VisibleTrack &col : picture.Cols) {
+            const QRect cell(col.Start, row.Start, col.Size, row.Size);
             if (!cell.adjusted(0, 0, 1, 1).intersects(exposed))
                 continue;
-            const bool fixed = row.index < picture.fixedRows || col.index < picture.fixedCols;
-            const bool current = QPoint(col.index, row.index) == picture.current;
-            const bool highlighted = !fixed && picture.selection.contains(col.index, row.index) &&
-                                     !(current && picture.focused);
+            const bool fixed = row.Index < picture.FixedRows || col.Index < picture.FixedCols;
+            const bool current = QPoint(col.Index, row.Index) == picture.Current;
+            const bool highlighted = !fixed && picture.Selection.contains(col.Index, row.Index)
+                                     && !(current && picture.Focused);
             QPalette::ColorRole text = QPalette::Text;
             if (fixed) {
                 painter.fillRect(cell, palette.color(QPalette::Button));
@@ -56,7 +60,7 @@ void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &pi
                 painter.fillRect(cell, palette.color(QPalette::Base));
             }
 
-            const QStringView content = cells.View(col.index, row.index);
+            const QStringView content = cells.View(col.Index, row.Index);
             if (!content.isEmpty()) {
                 painter.setPen(palette.color(text));
                 // drawText clips to the rectangle, which ends where the cell ends.
@@ -64,7 +68,7 @@ void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &pi
                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                                  content.toString());
             }
-            if (current && picture.focused && !fixed)
+            if (current && picture.Focused && !fixed)
                 PaintFocusFrame(painter, palette, cell);
 
             const QColor line = fixed ? fixedLine : ordinaryLine;

@@ -13,13 +13,13 @@ class QPalette;
 
 // What one paint of a grid shows.
 struct GridPicture {
-    std::vector<VisibleTrack> cols;
-    std::vector<VisibleTrack> rows;
-    int fixedCols = 0;
-    int fixedRows = 0;
-    QRect selection;  // cell indices
-    QPoint current;
-    bool focused = false;
+    std::vector<VisibleTrack> Cols;
+    std::vector<VisibleTrack> Rows;
+    int FixedCols = 0;
+    int FixedRows = 0;
+    QRect Selection;  // cell indices
+    QPoint Current;
+    bool Focused = false;
 };
 
 // Draws the cells in view that meet `exposed`: header cells raised in the button face colour,

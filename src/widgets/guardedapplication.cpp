@@ -7,13 +7,13 @@
 
 namespace {
 
-QString &title()
+QString &StoredTitle()
 {
     static QString value;
     return value;
 }
 
-QString messageOf(const std::exception &error)
+QString MessageOf(const std::exception &error)
 {
     if (const auto *exception = dynamic_cast<const Exception *>(&error))
         return exception->Message();
@@ -24,7 +24,7 @@ QString messageOf(const std::exception &error)
 
 GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    title() = ApplicationTitleFromPath(applicationFilePath());
+    StoredTitle() = ApplicationTitleFromPath(applicationFilePath());
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
@@ -37,7 +37,7 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     return true;
 }
 
-QString GuardedApplication::Title() { return title(); }
+QString GuardedApplication::Title() { return StoredTitle(); }
 
 QString ErrorBoxText(const QString &message)
 {
@@ -51,7 +51,7 @@ QString ApplicationTitleFromPath(const QString &executablePath)
 {
     const QString fileName =
         executablePath.sliced(executablePath.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString name = fileName.left(fileName.indexOf(QLatin1Char('.')));
+    QString name = fileName.left(fileName.indexOf(QLatin1Char('.')));
     if (name.isEmpty())
         return name;
     const qsizetype firstLength = name.front().isHighSurrogate() && name.size() > 1 ? 2 : 1;
@@ -71,5 +71,5 @@ void ShowException(const std::exception &error)
 {
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    ShowErrorBox(GuardedApplication::Title(), ErrorBoxText(messageOf(error)));
+    ShowErrorBox(GuardedApplication::Title(), ErrorBoxText(MessageOf(error)));
 }

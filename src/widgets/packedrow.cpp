@@ -11,8 +11,8 @@ constexpr std::uint32_t WideFlag = 0x8000'0000u;
 constexpr std::uint32_t NarrowLimit = 0xFFFF;
 
 struct Cell {
-    int col;
-    QStringView text;
+    int Col;
+    QStringView Text;
 };
 
 template <typename T>
@@ -70,8 +70,8 @@ std::unique_ptr<std::byte[]> Pack(const QVarLengthArray<Cell, 8> &cells)
         return nullptr;
     std::size_t chars = 0;
     for (const Cell &cell : cells)
-        chars += std::size_t(cell.text.size());
-    const bool wide = chars > NarrowLimit || std::uint32_t(cells.back().col) > NarrowLimit;
+        chars += std::size_t(cell.Text.size());
+    const bool wide = chars > NarrowLimit || std::uint32_t(cells.back().Col) > NarrowLimit;
     const std::size_t field = wide ? 4 : 2;
     const std::size_t entriesSize = std::size_t(cells.size()) * 2 * field;
     auto block = std::make_unique_for_overwrite<std::byte[]>(4 + entriesSize + chars * 2);
@@ -81,17 +81,17 @@ std::unique_ptr<std::byte[]> Pack(const QVarLengthArray<Cell, 8> &cells)
     std::byte *text = entry + entriesSize;
     std::uint32_t end = 0;
     for (const Cell &cell : cells) {
-        end += std::uint32_t(cell.text.size());
+        end += std::uint32_t(cell.Text.size());
         if (wide) {
-            Store(entry, std::uint32_t(cell.col));
+            Store(entry, std::uint32_t(cell.Col));
             Store(entry + 4, end);
         } else {
-            Store(entry, std::uint16_t(cell.col));
+            Store(entry, std::uint16_t(cell.Col));
             Store(entry + 2, std::uint16_t(end));
         }
         entry += 2 * field;
-        std::memcpy(text, cell.text.utf16(), std::size_t(cell.text.size()) * 2);
-        text += cell.text.size() * 2;
+        std::memcpy(text, cell.Text.utf16(), std::size_t(cell.Text.size()) * 2);
+        text += cell.Text.size() * 2;
     }
     return block;
 }

@@ -20,33 +20,31 @@ constexpr int InitialCount = 5;
 int TrackAt(const std::vector<VisibleTrack> &tracks, int pos)
 {
     for (const VisibleTrack &track : tracks) {
-        if (pos >= track.start && pos <= track.start + track.size)
-            return track.index;
+        if (pos >= track.Start && pos <= track.Start + track.Size)
+            return track.Index;
     }
     return -1;
 }
 
 bool IsPress(const QEvent *event)
 {
-    return event->type() == QEvent::MouseButtonPress ||
-           event->type() == QEvent::MouseButtonDblClick;
+    return event->type() == QEvent::MouseButtonPress
+           || event->type() == QEvent::MouseButtonDblClick;
 }
 
 }  // namespace
 
-EInvalidGridOperation::EInvalidGridOperation() : Exception(QStringLiteral("Grid index out of range")) {}
+EInvalidGridOperation::EInvalidGridOperation()
+    : Exception(QStringLiteral("Grid index out of range"))
+{
+}
 
 EInvalidGridOperation::EInvalidGridOperation(QString message) : Exception(std::move(message)) {}
 
 StringGrid::StringGrid(QWidget *parent)
-    : QAbstractScrollArea(parent),
-      cells_(std::make_unique<CellStore>()),
-      cols_(InitialCount, DefaultColWidth),
-      rows_(InitialCount, DefaultRowHeight),
-      current_(fixedCols_, fixedRows_),
-      anchor_(current_),
-      topRow_(fixedRows_),
-      leftCol_(fixedCols_)
+    : QAbstractScrollArea(parent), cells_(std::make_unique<CellStore>()),
+      cols_(InitialCount, DefaultColWidth), rows_(InitialCount, DefaultRowHeight),
+      current_(fixedCols_, fixedRows_), anchor_(current_), topRow_(fixedRows_), leftCol_(fixedCols_)
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setLineWidth(1);
@@ -97,7 +95,8 @@ void StringGrid::SetFixedCols(int count)
     if (count < 0)
         throw EInvalidGridOperation();
     if (count >= ColCount())
-        throw EInvalidGridOperation(QStringLiteral("Fixed column count must be less than column count"));
+        throw EInvalidGridOperation(
+            QStringLiteral("Fixed column count must be less than column count"));
     fixedCols_ = count;
     ResetToFirstCell();
 }
@@ -208,8 +207,8 @@ QRect StringGrid::CellRect(int col, int row) const
 
 bool StringGrid::IsOrdinary(QPoint cell) const
 {
-    return cell.x() >= fixedCols_ && cell.x() < ColCount() && cell.y() >= fixedRows_ &&
-           cell.y() < RowCount();
+    return cell.x() >= fixedCols_ && cell.x() < ColCount() && cell.y() >= fixedRows_
+           && cell.y() < RowCount();
 }
 
 void StringGrid::CheckOrdinary(QPoint cell) const
@@ -229,7 +228,8 @@ void StringGrid::ResetToFirstCell()
 
 void StringGrid::AfterCountChange(bool shrunk)
 {
-    const QPoint inRange(std::min(current_.x(), ColCount() - 1), std::min(current_.y(), RowCount() - 1));
+    const QPoint inRange(std::min(current_.x(), ColCount() - 1),
+                         std::min(current_.y(), RowCount() - 1));
     const bool moved = inRange != current_;
     current_ = anchor_ = inRange;
     // Growing never pushes the view past its end, so only a shrink needs the clamp (which walks
@@ -321,8 +321,10 @@ QPoint StringGrid::NearestOrdinaryCell(QPoint pos) const
         const int track = TrackAt(tracks.Visible(fixedCount, first, extent), at);
         return track < 0 ? tracks.Count() - 1 : track;
     };
-    return {nearest(cols_, fixedCols_, leftCol_, LastFullCol(), FixedWidth(), viewport()->width(), pos.x()),
-            nearest(rows_, fixedRows_, topRow_, LastFullRow(), FixedHeight(), viewport()->height(), pos.y())};
+    return {nearest(cols_, fixedCols_, leftCol_, LastFullCol(), FixedWidth(), viewport()->width(),
+                    pos.x()),
+            nearest(rows_, fixedRows_, topRow_, LastFullRow(), FixedHeight(), viewport()->height(),
+                    pos.y())};
 }
 
 bool StringGrid::event(QEvent *event)
@@ -348,13 +350,13 @@ void StringGrid::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
     GridPicture picture;
-    picture.cols = cols_.Visible(fixedCols_, leftCol_, viewport()->width());
-    picture.rows = rows_.Visible(fixedRows_, topRow_, viewport()->height());
-    picture.fixedCols = fixedCols_;
-    picture.fixedRows = fixedRows_;
-    picture.selection = Selection();
-    picture.current = current_;
-    picture.focused = hasFocus();
+    picture.Cols = cols_.Visible(fixedCols_, leftCol_, viewport()->width());
+    picture.Rows = rows_.Visible(fixedRows_, topRow_, viewport()->height());
+    picture.FixedCols = fixedCols_;
+    picture.FixedRows = fixedRows_;
+    picture.Selection = Selection();
+    picture.Current = current_;
+    picture.Focused = hasFocus();
     PaintGrid(painter, palette(), picture, *cells_, event->rect());
 }
 
@@ -411,7 +413,7 @@ void StringGrid::keyPressEvent(QKeyEvent *event)
 {
     // Not the scroll area's own handling: keys move the current cell, not the scroll bars.
     if (!HandleNavigationKey(event))
-        QWidget::keyPressEvent(event);
+        QWidget::keyPressEvent(event);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 bool StringGrid::HandleNavigationKey(const QKeyEvent *event)
@@ -476,7 +478,8 @@ bool StringGrid::HandleNavigationKey(const QKeyEvent *event)
     default:
         return false;
     }
-    SetTopLeft(std::clamp(top, fixedRows_, MaxTopRow()), std::clamp(left, fixedCols_, MaxLeftCol()));
+    SetTopLeft(std::clamp(top, fixedRows_, MaxTopRow()),
+               std::clamp(left, fixedCols_, MaxLeftCol()));
     target = QPoint(std::clamp(target.x(), fixedCols_, ColCount() - 1),
                     std::clamp(target.y(), fixedRows_, RowCount() - 1));
     if (target != current_)

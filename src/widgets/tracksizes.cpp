@@ -16,7 +16,10 @@ auto FindIndex(Entries &custom, int index)
 
 }  // namespace
 
-TrackSizes::TrackSizes(int count, int defaultSize) : count_(count), defaultSize_(defaultSize), extra_{0} {}
+TrackSizes::TrackSizes(int count, int defaultSize)
+    : count_(count), defaultSize_(defaultSize), extra_{0}
+{
+}
 
 void TrackSizes::SetCount(int count)
 {

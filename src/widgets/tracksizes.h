@@ -7,9 +7,9 @@
 
 // A track in view: its index, and its first pixel and size in viewport coordinates.
 struct VisibleTrack {
-    int index;
-    int start;
-    int size;
+    int Index;
+    int Start;
+    int Size;
 };
 
 // The widths of a grid's columns or the heights of its rows, each track followed by a 1-pixel

@@ -26,7 +26,7 @@ bool IsSignallingNaN(double value)
 {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     return (bits & ExponentMask) == ExponentMask && (bits & FractionMask) != 0
-        && (bits & QuietBit) == 0;
+           && (bits & QuietBit) == 0;
 }
 
 constexpr std::size_t TextOffsets[] = {offsetof(TFilm, Title), offsetof(TFilm, Genre),

@@ -27,15 +27,15 @@ using ErrorBoxTest = FormTest;
 
 TEST_F(ErrorBoxTest, CommandFailureShowsItsMessageCaptionedWithTheApplicationTitle)
 {
-    click(form->Button1);  // writing before creating: I/O error 103
+    Click(form->Button1);  // writing before creating: I/O error 103
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("I/O error 103."));
-    EXPECT_EQ(boxes[0].caption, GuardedApplication::Title());
-    EXPECT_EQ(boxes[0].caption, ApplicationTitleFromPath(QApplication::applicationFilePath()));
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("I/O error 103."));
+    EXPECT_EQ(boxes[0].Caption, GuardedApplication::Title());
+    EXPECT_EQ(boxes[0].Caption, ApplicationTitleFromPath(QApplication::applicationFilePath()));
     EXPECT_EQ(PendingIoCode, 0);
 
     // The window takes commands again at once.
-    click(form->Button4);
+    Click(form->Button4);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
 }
@@ -43,11 +43,12 @@ TEST_F(ErrorBoxTest, CommandFailureShowsItsMessageCaptionedWithTheApplicationTit
 TEST_F(ErrorBoxTest, BoxTextFollowsTheFullStopRule)
 {
     struct Case {
-        std::function<void()> raise;
-        QString text;
+        std::function<void()> Raise;
+        QString Text;
     };
     const Case cases[] = {
-        {[] { throw Exception(QStringLiteral("Ends with a full stop.")); }, QStringLiteral("Ends with a full stop.")},
+        {[] { throw Exception(QStringLiteral("Ends with a full stop.")); },
+         QStringLiteral("Ends with a full stop.")},
         {[] { throw Exception(QString()); }, QString()},
         {[] { throw Exception(QStringLiteral("Bang!")); }, QStringLiteral("Bang!")},
         {[] { throw EInvalidOp(); }, QStringLiteral("Invalid floating point operation.")},
@@ -56,9 +57,9 @@ TEST_F(ErrorBoxTest, BoxTextFollowsTheFullStopRule)
     };
     for (const Case &c : cases) {
         boxes.clear();
-        RunGuarded(c.raise);
+        RunGuarded(c.Raise);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].Text, c.Text);
     }
 }
 
@@ -68,7 +69,7 @@ TEST_F(ErrorBoxTest, EventThatFailsOutsideACommandIsCaughtByTheApplicationGuard)
     QEvent event(QEvent::User);
     QApplication::sendEvent(&failing, &event);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Boom."));
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("Boom."));
 }
 
 TEST_F(ErrorBoxTest, MouseCaptureEndsBeforeTheBoxAndFocusReturnsAfterIt)
@@ -112,9 +113,9 @@ TEST_F(ErrorBoxTest, RealBoxIsModalWithErrorIconAndOneOkButton)
         EXPECT_EQ(NoteFile.State, SlotState::Closed);
         box->button(QMessageBox::Ok)->click();
     });
-    click(form->Button1);
+    Click(form->Button1);
     EXPECT_TRUE(inspected);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    click(form->Button4);
+    Click(form->Button4);
     EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
 }

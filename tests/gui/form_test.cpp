@@ -8,8 +8,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QCompleter>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QIcon>
@@ -20,11 +20,11 @@
 namespace {
 
 struct ControlRow {
-    const char *name;
-    const char *kind;  // the Qt class the control must be
-    QRect geometry;
-    int tabOrder;  // -1: takes no focus
-    const char *text;
+    const char *Name;
+    const char *Kind;  // the Qt class the control must be
+    QRect Geometry;
+    int TabOrder;  // -1: takes no focus
+    const char *Text;
 };
 
 // Every control of the window, in the order the layout creates them.
@@ -52,7 +52,7 @@ const ControlRow Layout[] = {
     {"Button8", "PushButton", {264, 496, 155, 25}, 15, "Удалить файл"},
 };
 
-QString textOf(QWidget *control)
+QString TextOf(QWidget *control)
 {
     if (auto *label = qobject_cast<QLabel *>(control))
         return label->text();
@@ -66,13 +66,13 @@ QString textOf(QWidget *control)
 }
 
 // The named control that holds the keyboard focus (the focus may sit in a control's inner part).
-QString focusedControl()
+QString FocusedControl()
 {
     for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
-        if (widget->objectName().startsWith(QLatin1String("Button")) ||
-            widget->objectName().startsWith(QLatin1String("Edit")) ||
-            widget->objectName() == QLatin1String("StringGrid1") ||
-            widget->objectName() == QLatin1String("ComboBox1"))
+        if (widget->objectName().startsWith(QLatin1String("Button"))
+            || widget->objectName().startsWith(QLatin1String("Edit"))
+            || widget->objectName() == QLatin1String("StringGrid1")
+            || widget->objectName() == QLatin1String("ComboBox1"))
             return widget->objectName();
     }
     return {};
@@ -99,26 +99,26 @@ TEST_F(FormTest, EveryControlStandsInItsPlaceWithItsKindAndStartText)
 
     for (std::size_t i = 0; i < std::size(Layout); ++i) {
         const ControlRow &row = Layout[i];
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(row.Name);
         QWidget *control = controls[int(i)];
-        EXPECT_EQ(control->objectName(), QLatin1String(row.name)) << "creation order";
-        EXPECT_TRUE(control->inherits(row.kind));
-        if (row.tabOrder < 0) {
+        EXPECT_EQ(control->objectName(), QLatin1String(row.Name)) << "creation order";
+        EXPECT_TRUE(control->inherits(row.Kind));
+        if (row.TabOrder < 0) {
             // A label is as wide as its caption: the stored width, or a little more in a face
             // that sets it wider.
-            EXPECT_EQ(control->pos(), row.geometry.topLeft());
-            EXPECT_EQ(control->height(), row.geometry.height());
-            EXPECT_GE(control->width(), row.geometry.width());
-            EXPECT_LE(control->width(), row.geometry.width() + 8);
+            EXPECT_EQ(control->pos(), row.Geometry.topLeft());
+            EXPECT_EQ(control->height(), row.Geometry.height());
+            EXPECT_GE(control->width(), row.Geometry.width());
+            EXPECT_LE(control->width(), row.Geometry.width() + 8);
         } else {
-            EXPECT_EQ(control->geometry(), row.geometry);
+            EXPECT_EQ(control->geometry(), row.Geometry);
         }
-        EXPECT_EQ(textOf(control), QString::fromUtf8(row.text));
+        EXPECT_EQ(TextOf(control), QString::fromUtf8(row.Text));
         EXPECT_TRUE(control->isVisible());
         EXPECT_TRUE(control->isEnabled());
-        EXPECT_EQ(control->focusPolicy() == Qt::NoFocus, row.tabOrder < 0);
+        EXPECT_EQ(control->focusPolicy() == Qt::NoFocus, row.TabOrder < 0);
         const int pixels = control->font().pixelSize();
-        EXPECT_EQ(pixels, row.tabOrder < 0 ? 16 : 11);
+        EXPECT_EQ(pixels, row.TabOrder < 0 ? 16 : 11);
     }
 }
 
@@ -141,7 +141,8 @@ TEST_F(FormTest, StartsWithEmptyFieldsUnselectedComboAndTheLoadedTable)
     EXPECT_TRUE(combo->currentText().isEmpty());
     EXPECT_EQ(combo->maxVisibleItems(), 8);
     const QStringList items = {QStringLiteral("Время ведьм"), QStringLiteral("Любовь-Морьковь 3"),
-                               QStringLiteral("Амэрикен бой"), QStringLiteral("Греческая смаковница")};
+                               QStringLiteral("Амэрикен бой"),
+                               QStringLiteral("Греческая смаковница")};
     ASSERT_EQ(combo->count(), items.size());
     for (int i = 0; i < items.size(); ++i)
         EXPECT_EQ(combo->itemText(i), items[i]);
@@ -171,17 +172,17 @@ TEST_F(FormTest, StartsWithEmptyFieldsUnselectedComboAndTheLoadedTable)
 
 TEST_F(FormTest, FocusStartsOnWriteButtonAndTabWalksTheLayoutOrder)
 {
-    EXPECT_EQ(focusedControl(), QStringLiteral("Button1"));
+    EXPECT_EQ(FocusedControl(), QStringLiteral("Button1"));
 
-    const QStringList walk = {"Edit1",   "Button2", "Button3", "StringGrid1", "Button4", "Edit2",
-                              "Edit3",   "Edit4",   "Edit5",   "ComboBox1",   "Button5", "Button6",
-                              "Edit6",   "Button7", "Button8", "Button1"};
+    const QStringList walk = {"Edit1", "Button2", "Button3", "StringGrid1", "Button4", "Edit2",
+                              "Edit3", "Edit4",   "Edit5",   "ComboBox1",   "Button5", "Button6",
+                              "Edit6", "Button7", "Button8", "Button1"};
     for (const QString &expected : walk) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(focusedControl(), expected);
+        EXPECT_EQ(FocusedControl(), expected);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(focusedControl(), QStringLiteral("Button8"));
+    EXPECT_EQ(FocusedControl(), QStringLiteral("Button8"));
 }
 
 TEST_F(FormTest, EditTakingFocusByKeyboardSelectsItsWholeText)
@@ -196,11 +197,11 @@ TEST_F(FormTest, EnterAndSpacePressTheFocusedButtonAndEscPressesNone)
 {
     // Focus starts on "Записать в файл": with no file created, writing fails with 103.
     QTest::keyClick(form->Button1, Qt::Key_Return);
-    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("I/O error 103.")});
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("I/O error 103.")});
 
     form->Button4->setFocus();
     QTest::keyClick(form->Button4, Qt::Key_Enter);
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("exemple.text"))));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("exemple.text"))));
 
     form->Button1->setFocus();
     QTest::keyClick(form->Button1, Qt::Key_Space);
@@ -218,7 +219,7 @@ TEST_F(FormTest, DeleteRecordButtonChangesNothing)
 {
     auto *button3 = form->findChild<PushButton *>(QStringLiteral("Button3"));
     ASSERT_NE(button3, nullptr);
-    click(button3);
+    Click(button3);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(form->StringGrid1->RowCount(), 5);
     EXPECT_TRUE(form->StringGrid1->Cells(0, 0).isEmpty());
@@ -249,7 +250,7 @@ TEST_F(FormTest, ClickOnATableCellResetsItToTwoHeadedRows)
     EXPECT_EQ(grid->Cells(1, 3), QStringLiteral("hidden"));
     EXPECT_EQ(grid->Col(), 2);
     EXPECT_EQ(grid->Row(), 1);
-    EXPECT_EQ(focusedControl(), QStringLiteral("StringGrid1"));
+    EXPECT_EQ(FocusedControl(), QStringLiteral("StringGrid1"));
 }
 
 TEST_F(FormTest, ResizingMovesNoControl)
@@ -265,7 +266,7 @@ TEST_F(FormTest, ResizingMovesNoControl)
 
 TEST_F(FormTest, CloseButtonClosesTheWindowWithoutWritingAFile)
 {
-    click(form->Button6);
+    Click(form->Button6);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
@@ -273,11 +274,11 @@ TEST_F(FormTest, CloseButtonClosesTheWindowWithoutWritingAFile)
 
 TEST_F(FormTest, CreateThenCloseLeavesAnEmptyNoteFile)
 {
-    click(form->Button4);
-    click(form->Button6);
+    Click(form->Button4);
+    Click(form->Button6);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("exemple.text"))));
-    EXPECT_TRUE(bytesOf(QStringLiteral("exemple.text")).isEmpty());
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("exemple.text"))));
+    EXPECT_TRUE(BytesOf(QStringLiteral("exemple.text")).isEmpty());
 }
 
 TEST_F(FormTest, LocaleChangeRereadsTheDecimalSeparator)

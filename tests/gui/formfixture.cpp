@@ -8,7 +8,7 @@
 void FormTest::SetUp()
 {
     ASSERT_TRUE(folder.isValid());
-    previousFolder = QDir::currentPath();
+    previousFolder_ = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
 
     // Binding an empty name closes whatever an earlier test left open and restores the start state.
@@ -18,9 +18,10 @@ void FormTest::SetUp()
     FilmCount = 0;
     Film = TFilm{};
 
-    previousPresenter = SetErrorBoxPresenter([this](QWidget *, const QString &caption, const QString &text) {
-        boxes.push_back({caption, text});
-    });
+    previousPresenter_ =
+        SetErrorBoxPresenter([this](QWidget *, const QString &caption, const QString &text) {
+            boxes.push_back({caption, text});
+        });
     form = std::make_unique<TForm1>();
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -32,32 +33,29 @@ void FormTest::TearDown()
     form.reset();
     AssignName(NoteFile, QString());
     AssignName(FilmFile, QString());
-    SetErrorBoxPresenter(previousPresenter);
-    QDir::setCurrent(previousFolder);
+    SetErrorBoxPresenter(previousPresenter_);
+    QDir::setCurrent(previousFolder_);
 }
 
-QByteArray FormTest::bytesOf(const QString &name) const
+QByteArray FormTest::BytesOf(const QString &name) const
 {
-    QFile file(path(name));
+    QFile file(Path(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void FormTest::writeFile(const QString &name, const QByteArray &bytes) const
+void FormTest::WriteFile(const QString &name, const QByteArray &bytes) const
 {
-    QFile file(path(name));
+    QFile file(Path(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-void FormTest::click(QWidget *control)
-{
-    QTest::mouseClick(control, Qt::LeftButton);
-}
+void FormTest::Click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
 
-std::vector<QString> FormTest::boxTexts() const
+std::vector<QString> FormTest::BoxTexts() const
 {
     std::vector<QString> texts;
     for (const Box &box : boxes)
-        texts.push_back(box.text);
+        texts.push_back(box.Text);
     return texts;
 }

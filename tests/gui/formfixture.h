@@ -23,28 +23,28 @@
 class FormTest : public ::testing::Test {
 protected:
     struct Box {
-        QString caption;
-        QString text;
+        QString Caption;
+        QString Text;
     };
 
     void SetUp() override;
     void TearDown() override;
 
-    QString path(const QString &name) const { return folder.filePath(name); }
-    QByteArray bytesOf(const QString &name) const;
-    void writeFile(const QString &name, const QByteArray &bytes) const;
+    QString Path(const QString &name) const { return folder.filePath(name); }
+    QByteArray BytesOf(const QString &name) const;
+    void WriteFile(const QString &name, const QByteArray &bytes) const;
 
     // Presses a control with the left mouse button, as a user would.
-    static void click(QWidget *control);
+    static void Click(QWidget *control);
 
     // The texts of the boxes shown so far.
-    std::vector<QString> boxTexts() const;
+    std::vector<QString> BoxTexts() const;
 
     QTemporaryDir folder;
     std::unique_ptr<TForm1> form;
     std::vector<Box> boxes;
 
 private:
-    QString previousFolder;
-    ErrorBoxPresenter previousPresenter;
+    QString previousFolder_;
+    ErrorBoxPresenter previousPresenter_;
 };

@@ -7,7 +7,8 @@
 // unless another one is asked for.
 int main(int argc, char **argv)
 {
-    // Texts in files are expected in code page 1251 and numbers with ".", whatever the user's locale.
+    // Texts in files are expected in code page 1251 and numbers with ".", whatever the user's
+    // locale.
     qputenv("LC_ALL", "C.UTF-8");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

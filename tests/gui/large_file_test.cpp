@@ -25,16 +25,15 @@ constexpr std::int64_t RecordSize = sizeof(TFilm);
 
 const QString Films = QStringLiteral("films.dat");
 
-
 }  // namespace
 
 class LargeFile : public FormTest {
 protected:
     // Writes `head` at the start of the file and makes the file `size` bytes long; false, with
     // the reason, when the file system refuses a file that large.
-    bool makeSparse(const QByteArray &head, std::int64_t size, std::string &refusal) const
+    bool MakeSparse(const QByteArray &head, std::int64_t size, std::string &refusal) const
     {
-        const QByteArray name = QFile::encodeName(path(Films));
+        const QByteArray name = QFile::encodeName(Path(Films));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0 || ::write(fd, head.constData(), std::size_t(head.size())) != head.size()) {
             ADD_FAILURE() << "writing the records: " << std::strerror(errno);
@@ -49,7 +48,7 @@ protected:
         return made;
     }
 
-    static std::int64_t fileSize(const QString &name)
+    static std::int64_t FileSize(const QString &name)
     {
         struct stat status;
         return ::stat(QFile::encodeName(name).constData(), &status) == 0 ? status.st_size : -1;
@@ -57,7 +56,7 @@ protected:
 
     // The offset the kernel keeps for the one descriptor open on the named file; -1 when none.
     // The handle's own position is a copy kept in step, so this checks it against the real one.
-    static std::int64_t descriptorOffset(const QString &name)
+    static std::int64_t DescriptorOffset(const QString &name)
     {
         const std::filesystem::path target = std::filesystem::canonical(name.toStdString());
         for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -73,7 +72,7 @@ protected:
         return -1;
     }
 
-    static std::int64_t filmFilePosition()
+    static std::int64_t FilmFilePosition()
     {
         std::int64_t position = -1;
         EXPECT_EQ(host::FilePosition(FilmFile.Handle, position), 0);
@@ -87,7 +86,7 @@ TEST_F(LargeFile, AppendingPositionsAfterTheLastWholeRecord)
     for (const std::int64_t size : {2 * GiB + 100, 4 * GiB + 100, 5 * GiB + 100}) {
         SCOPED_TRACE(size);
         std::string refusal;
-        if (!makeSparse(RecordBytes({Witches().Record}), size, refusal))
+        if (!MakeSparse(RecordBytes({Witches().Record}), size, refusal))
             GTEST_SKIP() << "no sparse file of " << size << " bytes here: " << refusal;
         boxes.clear();
         form->Edit1->setText(Films);
@@ -95,11 +94,11 @@ TEST_F(LargeFile, AppendingPositionsAfterTheLastWholeRecord)
         EXPECT_TRUE(boxes.empty());
         ASSERT_EQ(FilmFile.State, SlotState::OpenReadWrite);
         const std::int64_t records = size / RecordSize;
-        EXPECT_EQ(filmFilePosition(), RecordSize * records);
-        EXPECT_EQ(descriptorOffset(path(Films)), RecordSize * records);
+        EXPECT_EQ(FilmFilePosition(), RecordSize * records);
+        EXPECT_EQ(DescriptorOffset(Path(Films)), RecordSize * records);
         EXPECT_EQ(RecordCount(FilmFile), records);
         EXPECT_EQ(PendingIoCode, 0);
-        EXPECT_EQ(fileSize(path(Films)), size) << "nothing written";
+        EXPECT_EQ(FileSize(Path(Films)), size) << "nothing written";
         EXPECT_EQ(FilmCount, 0);
         EXPECT_EQ(form->StringGrid1->RowCount(), 5);
     }
@@ -110,14 +109,15 @@ TEST_F(LargeFile, ListingShowsTheFirstRecordsUntilABrokenOne)
     std::string refusal;
     const QByteArray head =
         RecordBytes({Witches().Record, Carrot().Record, Boy().Record, Broken().Record});
-    if (!makeSparse(head, 5 * GiB + 100, refusal))
+    if (!MakeSparse(head, 5 * GiB + 100, refusal))
         GTEST_SKIP() << "no sparse file of 5 GiB here: " << refusal;
     StringGrid *grid = form->StringGrid1;
     grid->SetCells(4, 4, QStringLiteral("before"));
     form->Edit1->setText(Films);
     form->Button7->click();
 
-    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("Invalid floating point operation.")});
+    EXPECT_EQ(BoxTexts(),
+              std::vector<QString>{QStringLiteral("Invalid floating point operation.")});
     const QStringList expected[] = {Witches().Row, Carrot().Row, Boy().Row,
                                     Broken().Row + QStringList{QStringLiteral("before")}};
     for (int row = 1; row <= 4; ++row) {
@@ -129,5 +129,5 @@ TEST_F(LargeFile, ListingShowsTheFirstRecordsUntilABrokenOne)
     EXPECT_EQ(FilmCount, 4);
     EXPECT_EQ(grid->RowCount(), 5);
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
-    EXPECT_EQ(filmFilePosition(), 4 * RecordSize);
+    EXPECT_EQ(FilmFilePosition(), 4 * RecordSize);
 }

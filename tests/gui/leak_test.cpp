@@ -3,8 +3,8 @@
 
 #include "childprocess.h"
 #include "filmrecord.h"
-#include "samplefilms.h"
 #include "host/sharingtable.h"
+#include "samplefilms.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,24 +21,22 @@ constexpr int Rounds = 10000;
 const QString Films = QStringLiteral("films.dat");
 const QString Note = QStringLiteral("exemple.text");
 
-
-
 }  // namespace
 
 class Leaks : public FormTest {
 protected:
     // Whether any open of the named file is still entered in the process's sharing table.
-    bool entered(const QString &name) const
+    bool Entered(const QString &name) const
     {
         struct stat status;
-        if (::stat(QFile::encodeName(path(name)).constData(), &status) != 0)
+        if (::stat(QFile::encodeName(Path(name)).constData(), &status) != 0)
             return false;
         return host::ProcessSharingTable().IsOpen(host::FileIdentity{status.st_dev, status.st_ino});
     }
 
     // Runs a round once to let the libraries settle, then many times, and checks that the
     // descriptors held afterwards are no more than before.
-    void expectFlat(const std::function<void()> &round, int rounds = Rounds)
+    void ExpectFlat(const std::function<void()> &round, int rounds = Rounds)
     {
         round();
         const int before = OpenDescriptorCount();
@@ -50,10 +48,10 @@ protected:
 
 TEST_F(Leaks, ListingTheSameFileAgainAndAgainHoldsOneDescriptor)
 {
-    writeFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    WriteFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
     form->Edit1->setText(Films);
     StringGrid *grid = form->StringGrid1;
-    expectFlat([&] {
+    ExpectFlat([&] {
         // Short tables keep the rounds quick; each listing sets the row count anew anyway.
         grid->SetRowCount(2);
         form->Button7->click();
@@ -66,7 +64,7 @@ TEST_F(Leaks, ListingTheSameFileAgainAndAgainHoldsOneDescriptor)
 
     // Letting go of the last open leaves nothing entered for the file.
     AssignName(FilmFile, QString());
-    EXPECT_FALSE(entered(Films));
+    EXPECT_FALSE(Entered(Films));
 }
 
 TEST_F(Leaks, CreatingAndWritingAgainAndAgainHoldsNoDescriptor)
@@ -78,13 +76,13 @@ TEST_F(Leaks, CreatingAndWritingAgainAndAgainHoldsNoDescriptor)
     // Mostly with an empty title, which keeps the rounds quick: ext4 forces a file that was
     // emptied and then written to out to disk at its close.
     form->Edit1->setText(QString());
-    expectFlat(createAndWrite);
+    ExpectFlat(createAndWrite);
     form->Edit1->setText(QStringLiteral("Время ведьм"));
-    expectFlat(createAndWrite, 100);
+    ExpectFlat(createAndWrite, 100);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(NoteFile.State, SlotState::Closed);
-    EXPECT_EQ(bytesOf(Note), QByteArray::fromHex("c2f0e5ecff20e2e5e4fcec"));
-    EXPECT_FALSE(entered(Note));
+    EXPECT_EQ(BytesOf(Note), QByteArray::fromHex("c2f0e5ecff20e2e5e4fcec"));
+    EXPECT_FALSE(Entered(Note));
     form->Button8->click();
     EXPECT_TRUE(boxes.empty()) << "nothing holds the file";
 }
@@ -93,25 +91,26 @@ TEST_F(Leaks, CreatingAndWritingAgainAndAgainHoldsNoDescriptor)
 // still open in it.
 TEST_F(Leaks, FailingAndRebindingCommandsHoldNoDescriptor)
 {
-    writeFile(Films, RecordBytes({Witches().Record}));
+    WriteFile(Films, RecordBytes({Witches().Record}));
     // The buttons are copied: an initializer list's elements end with the expression that made it.
-    const auto clicking = [this](std::initializer_list<PushButton *TForm1::*> list) {
-        return [this, buttons = std::vector<PushButton *TForm1::*>(list)] {
+    const auto clicking = [this](std::initializer_list<PushButton * TForm1::*> list) {
+        return [this, buttons = std::vector<PushButton * TForm1::*>(list)] {
             for (PushButton *TForm1::*button : buttons)
                 (form.get()->*button)->click();
         };
     };
     const auto noteIsAFolder = [this] {
-        ASSERT_TRUE(QFile::remove(path(Note)));
+        ASSERT_TRUE(QFile::remove(Path(Note)));
         ASSERT_TRUE(QDir(folder.path()).mkdir(Note));
     };
     struct Case {
-        const char *what;
-        std::function<void()> before;
-        QString title;
-        std::function<void()> round;
-        QString box;  // shown by every round; empty for none
+        const char *What;
+        std::function<void()> Before;
+        QString Title;
+        std::function<void()> Round;
+        QString Box;  // shown by every round; empty for none
     };
+    // clang-format off
     const Case cases[] = {
         {"listing a folder", {}, QStringLiteral("."), clicking({&TForm1::Button7}),
          QStringLiteral("File access denied.")},
@@ -127,16 +126,17 @@ TEST_F(Leaks, FailingAndRebindingCommandsHoldNoDescriptor)
         {"showing a note file that is a folder", noteIsAFolder, QString(),
          clicking({&TForm1::Button2}), QStringLiteral("File access denied.")},
     };
+    // clang-format on
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.before)
-            c.before();
-        form->Edit1->setText(c.title);
+        SCOPED_TRACE(c.What);
+        if (c.Before)
+            c.Before();
+        form->Edit1->setText(c.Title);
         boxes.clear();
-        expectFlat(c.round);
-        EXPECT_EQ(boxes.size(), c.box.isEmpty() ? 0u : std::size_t(Rounds + 1));
+        ExpectFlat(c.Round);
+        EXPECT_EQ(boxes.size(), c.Box.isEmpty() ? 0u : std::size_t(Rounds + 1));
         if (!boxes.empty()) {
-            EXPECT_EQ(boxes.back().text, c.box);
+            EXPECT_EQ(boxes.back().Text, c.Box);
         }
     }
     EXPECT_EQ(FilmCount, 0);

@@ -18,20 +18,20 @@ const QString Note = QStringLiteral("exemple.text");
 
 class NoteCommands : public FormTest {
 protected:
-    void createAndWrite(const QString &title)
+    void CreateAndWrite(const QString &title)
     {
         form->Edit1->setText(title);
-        click(form->Button4);
-        click(form->Button1);
+        Click(form->Button4);
+        Click(form->Button1);
     }
 };
 
 TEST_F(NoteCommands, WritingPutsTheTitleInTheAnsiCodePage)
 {
     struct Case {
-        const char *what;
-        QString title;
-        QByteArray bytes;
+        const char *What;
+        QString Title;
+        QByteArray Bytes;
     };
     const Case cases[] = {
         {"Cyrillic title", QStringLiteral("Время ведьм"),
@@ -43,60 +43,60 @@ TEST_F(NoteCommands, WritingPutsTheTitleInTheAnsiCodePage)
         {"exactly one buffer", QString(128, QLatin1Char('a')), QByteArray(128, 'a')},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        createAndWrite(c.title);
+        SCOPED_TRACE(c.What);
+        CreateAndWrite(c.Title);
         EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(bytesOf(Note), c.bytes);
+        EXPECT_EQ(BytesOf(Note), c.Bytes);
         EXPECT_EQ(NoteFile.State, SlotState::Closed);
     }
 }
 
 TEST_F(NoteCommands, WritingWithoutAnOpenFileFailsWith103AndLeavesTheFileAlone)
 {
-    writeFile(Note, "kept");
+    WriteFile(Note, "kept");
     form->Edit1->setText(QString());
-    click(form->Button1);
-    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("I/O error 103.")});
-    EXPECT_EQ(bytesOf(Note), "kept");
+    Click(form->Button1);
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("I/O error 103.")});
+    EXPECT_EQ(BytesOf(Note), "kept");
 
     // After a write that succeeded the slot is closed again.
-    createAndWrite(QStringLiteral("first"));
-    click(form->Button1);
-    EXPECT_EQ(boxTexts().back(), QStringLiteral("I/O error 103."));
+    CreateAndWrite(QStringLiteral("first"));
+    Click(form->Button1);
+    EXPECT_EQ(BoxTexts().back(), QStringLiteral("I/O error 103."));
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(bytesOf(Note), "first");
+    EXPECT_EQ(BytesOf(Note), "first");
 }
 
 TEST_F(NoteCommands, CreatingEmptiesTheFileAndLeavesItOpenForWriting)
 {
-    writeFile(Note, "old content");
-    click(form->Button4);
+    WriteFile(Note, "old content");
+    Click(form->Button4);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(QFile::exists(path(Note)));
-    EXPECT_EQ(bytesOf(Note), QByteArray());
+    EXPECT_TRUE(QFile::exists(Path(Note)));
+    EXPECT_EQ(BytesOf(Note), QByteArray());
     EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
 }
 
 TEST_F(NoteCommands, FileLeftOpenByCreatingCanBeCreatedAgainListedOrDeleted)
 {
-    click(form->Button4);
-    click(form->Button4);
+    Click(form->Button4);
+    Click(form->Button4);
     EXPECT_TRUE(boxes.empty()) << "creating twice recreates the file";
     EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
 
-    click(form->Button4);
-    click(form->Button2);
+    Click(form->Button4);
+    Click(form->Button2);
     EXPECT_TRUE(boxes.empty()) << "listing after creating";
 
-    click(form->Button4);
-    click(form->Button8);
+    Click(form->Button4);
+    Click(form->Button8);
     EXPECT_TRUE(boxes.empty()) << "deleting after creating";
-    EXPECT_FALSE(QFile::exists(path(Note)));
+    EXPECT_FALSE(QFile::exists(Path(Note)));
 }
 
 TEST_F(NoteCommands, ListingCopiesTheFiveFieldsIntoRowOneAndLeavesTheFile)
 {
-    writeFile(Note, "");
+    WriteFile(Note, "");
     const QStringList texts = {QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
                                QStringLiteral("Россия"), QStringLiteral("1990"),
                                QStringLiteral("  90 мин ")};
@@ -104,7 +104,7 @@ TEST_F(NoteCommands, ListingCopiesTheFiveFieldsIntoRowOneAndLeavesTheFile)
     for (int i = 0; i < 5; ++i)
         edits[i]->setText(texts[i]);
 
-    click(form->Button2);
+    Click(form->Button2);
     EXPECT_TRUE(boxes.empty());
     StringGrid *grid = form->StringGrid1;
     for (int col = 0; col < 5; ++col) {
@@ -114,7 +114,7 @@ TEST_F(NoteCommands, ListingCopiesTheFiveFieldsIntoRowOneAndLeavesTheFile)
     }
     EXPECT_EQ(grid->RowCount(), 5);
     EXPECT_EQ(grid->ColWidths(0), 156);
-    EXPECT_EQ(bytesOf(Note), QByteArray());
+    EXPECT_EQ(BytesOf(Note), QByteArray());
     EXPECT_EQ(NoteFile.State, SlotState::Closed);
 
     // A click on the table keeps row 1.
@@ -125,37 +125,37 @@ TEST_F(NoteCommands, ListingCopiesTheFiveFieldsIntoRowOneAndLeavesTheFile)
 TEST_F(NoteCommands, ListingAMissingFileChangesNothing)
 {
     form->Edit1->setText(QStringLiteral("title"));
-    click(form->Button2);
-    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("File not found.")});
+    Click(form->Button2);
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("File not found.")});
     EXPECT_TRUE(form->StringGrid1->Cells(0, 1).isEmpty());
     EXPECT_EQ(NoteFile.State, SlotState::Closed);
 }
 
 TEST_F(NoteCommands, DeletingTwiceFailsTheSecondTime)
 {
-    writeFile(Note, "x");
-    click(form->Button8);
+    WriteFile(Note, "x");
+    Click(form->Button8);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_FALSE(QFile::exists(path(Note)));
-    click(form->Button8);
-    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("File not found.")});
+    EXPECT_FALSE(QFile::exists(Path(Note)));
+    Click(form->Button8);
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("File not found.")});
     EXPECT_EQ(NoteFile.State, SlotState::Closed);
 }
 
 TEST_F(NoteCommands, FullDiskLosesTheWaitingBytesAndKeepsTheFileOpenForWriting)
 {
-    ASSERT_EQ(symlink("/dev/full", QFile::encodeName(path(Note)).constData()), 0);
+    ASSERT_EQ(symlink("/dev/full", QFile::encodeName(Path(Note)).constData()), 0);
 
     // A short title waits in the buffer and fails at the close.
-    createAndWrite(QStringLiteral("short"));
-    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("I/O error 112.")});
+    CreateAndWrite(QStringLiteral("short"));
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("I/O error 112.")});
     EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
     EXPECT_EQ(NoteFile.BufferCount, 0);
 
     // A long one fails while a full buffer is written; the close is not reached.
     form->Edit1->setText(QString(200, QLatin1Char('x')));
-    click(form->Button1);
-    EXPECT_EQ(boxTexts().back(), QStringLiteral("I/O error 112."));
+    Click(form->Button1);
+    EXPECT_EQ(BoxTexts().back(), QStringLiteral("I/O error 112."));
     EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
     EXPECT_EQ(NoteFile.BufferCount, 0);
 }
@@ -164,11 +164,11 @@ TEST_F(NoteCommands, ReadOnlyFolderRefusesCreatingForAnUnprivilegedUser)
 {
     ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
     const std::string report = RunUnprivileged([this] {
-        click(form->Button4);
+        Click(form->Button4);
         return Report()
-            .Check("box", boxTexts() == std::vector<QString>{QStringLiteral("File access denied.")})
+            .Check("box", BoxTexts() == std::vector<QString>{QStringLiteral("File access denied.")})
             .Check("slot closed", NoteFile.State == SlotState::Closed)
-            .Check("no file", !QFile::exists(path(Note)))
+            .Check("no file", !QFile::exists(Path(Note)))
             .Text();
     });
     EXPECT_EQ(report, "");

@@ -1,9 +1,9 @@
 // "Открыть файл" and "Добавить запись" on real record files, through the real window.
 #include "formfixture.h"
 
+#include "childprocess.h"
 #include "filmrecord.h"
 #include "samplefilms.h"
-#include "childprocess.h"
 
 #include <QFile>
 #include <QTest>
@@ -20,13 +20,10 @@ const QStringList Headers = {QStringLiteral("Название фильма"), QS
                              QStringLiteral("Продолжительность")};
 constexpr int HeaderWidths[] = {100, 80, 80, 100, 150};
 
-
-
 // Redirects the standard input to a file for the life of the object.
 class StandardInputFrom {
 public:
-    explicit StandardInputFrom(const char *path)
-        : saved_(dup(0))
+    explicit StandardInputFrom(const char *path) : saved_(dup(0))
     {
         const int fd = open(path, O_RDONLY);
         dup2(fd, 0);
@@ -51,39 +48,39 @@ private:
 class RecordCommands : public FormTest {
 public:
     // The two commands on the file named in the title field.
-    void open(const QString &name = Films)
+    void Open(const QString &name = Films)
     {
         form->Edit1->setText(name);
-        click(form->Button7);
+        Click(form->Button7);
     }
-    void append(const QString &name = Films)
+    void Append(const QString &name = Films)
     {
         form->Edit1->setText(name);
-        click(form->Button5);
+        Click(form->Button5);
     }
 
 protected:
-    QStringList row(int r) const
+    QStringList Row(int r) const
     {
         QStringList texts;
         for (int col = 0; col < 5; ++col)
             texts << form->StringGrid1->Cells(col, r);
         return texts;
     }
-    void expectHeaded() const
+    void ExpectHeaded() const
     {
         for (int col = 0; col < 5; ++col) {
             EXPECT_EQ(form->StringGrid1->Cells(col, 0), Headers[col]);
             EXPECT_EQ(form->StringGrid1->ColWidths(col), HeaderWidths[col]);
         }
     }
-    void expectUntouchedTable() const
+    void ExpectUntouchedTable() const
     {
         EXPECT_TRUE(form->StringGrid1->Cells(0, 0).isEmpty());
         EXPECT_EQ(form->StringGrid1->ColWidths(0), 156);
         EXPECT_EQ(form->StringGrid1->RowCount(), 5);
     }
-    std::int64_t filmFilePosition() const
+    std::int64_t FilmFilePosition() const
     {
         std::int64_t position = -1;
         EXPECT_EQ(host::FilePosition(FilmFile.Handle, position), 0);
@@ -93,24 +90,24 @@ protected:
 
 TEST_F(RecordCommands, ListingPutsEachRecordInARowBelowTheHeader)
 {
-    writeFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
-    open();
+    WriteFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    Open();
     EXPECT_TRUE(boxes.empty());
-    expectHeaded();
-    EXPECT_EQ(row(1), Witches().Row);
-    EXPECT_EQ(row(2), Carrot().Row);
-    EXPECT_EQ(row(3), Boy().Row);
+    ExpectHeaded();
+    EXPECT_EQ(Row(1), Witches().Row);
+    EXPECT_EQ(Row(2), Carrot().Row);
+    EXPECT_EQ(Row(3), Boy().Row);
     EXPECT_EQ(form->StringGrid1->RowCount(), 4) << "set, not raised: down from 5";
     EXPECT_EQ(FilmCount, 3);
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
-    EXPECT_EQ(filmFilePosition(), 216);
+    EXPECT_EQ(FilmFilePosition(), 216);
 
     // Listing again numbers on from the first listing.
-    open();
+    Open();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(row(1), Witches().Row);
-    EXPECT_EQ(row(4), Witches().Row);
-    EXPECT_EQ(row(6), Boy().Row);
+    EXPECT_EQ(Row(1), Witches().Row);
+    EXPECT_EQ(Row(4), Witches().Row);
+    EXPECT_EQ(Row(6), Boy().Row);
     EXPECT_EQ(form->StringGrid1->RowCount(), 7);
     EXPECT_EQ(FilmCount, 6);
 }
@@ -118,51 +115,52 @@ TEST_F(RecordCommands, ListingPutsEachRecordInARowBelowTheHeader)
 TEST_F(RecordCommands, OnlyWholeRecordsAreListed)
 {
     struct Case {
-        int size;
-        int records;
+        int Size;
+        int Records;
     };
     for (const Case c : {Case{0, 0}, Case{71, 0}, Case{144, 2}, Case{150, 2}}) {
-        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(c.Size);
         FilmCount = 0;
         form->StringGrid1->SetRowCount(5);
         QByteArray bytes = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
-        bytes.resize(c.size);
-        writeFile(Films, bytes);
-        open();
+        bytes.resize(c.Size);
+        WriteFile(Films, bytes);
+        Open();
         EXPECT_TRUE(boxes.empty());
-        expectHeaded();
-        EXPECT_EQ(FilmCount, c.records);
-        EXPECT_EQ(form->StringGrid1->RowCount(), c.records ? c.records + 1 : 5);
-        EXPECT_EQ(filmFilePosition(), 72 * c.records);
+        ExpectHeaded();
+        EXPECT_EQ(FilmCount, c.Records);
+        EXPECT_EQ(form->StringGrid1->RowCount(), c.Records ? c.Records + 1 : 5);
+        EXPECT_EQ(FilmFilePosition(), 72 * c.Records);
     }
 }
 
 TEST_F(RecordCommands, ListingAfterAResetShowsHiddenRowsAgain)
 {
-    writeFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
-    open();
+    WriteFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    Open();
     StringGrid *grid = form->StringGrid1;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 1).center());
     ASSERT_EQ(grid->RowCount(), 2);
 
-    writeFile(Films, RecordBytes({Carrot().Record, Boy().Record}));
-    open();
+    WriteFile(Films, RecordBytes({Carrot().Record, Boy().Record}));
+    Open();
     EXPECT_EQ(grid->RowCount(), 6);
     EXPECT_EQ(FilmCount, 5);
-    EXPECT_EQ(row(2), Carrot().Row) << "kept from the first listing";
-    EXPECT_EQ(row(3), Boy().Row);
-    EXPECT_EQ(row(4), Carrot().Row);
-    EXPECT_EQ(row(5), Boy().Row);
+    EXPECT_EQ(Row(2), Carrot().Row) << "kept from the first listing";
+    EXPECT_EQ(Row(3), Boy().Row);
+    EXPECT_EQ(Row(4), Carrot().Row);
+    EXPECT_EQ(Row(5), Boy().Row);
 }
 
 TEST_F(RecordCommands, SignallingNanStopsTheListingInsideItsRow)
 {
-    writeFile(Films, RecordBytes({Witches().Record, Broken().Record, Boy().Record}));
+    WriteFile(Films, RecordBytes({Witches().Record, Broken().Record, Boy().Record}));
     form->StringGrid1->SetCells(4, 2, QStringLiteral("before"));
-    open();
-    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("Invalid floating point operation.")});
-    EXPECT_EQ(row(1), Witches().Row);
-    EXPECT_EQ(row(2), Broken().Row + QStringList{QStringLiteral("before")});
+    Open();
+    EXPECT_EQ(BoxTexts(),
+              std::vector<QString>{QStringLiteral("Invalid floating point operation.")});
+    EXPECT_EQ(Row(1), Witches().Row);
+    EXPECT_EQ(Row(2), Broken().Row + QStringList{QStringLiteral("before")});
     EXPECT_EQ(FilmCount, 2);
     EXPECT_EQ(form->StringGrid1->RowCount(), 3);
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
@@ -171,8 +169,8 @@ TEST_F(RecordCommands, SignallingNanStopsTheListingInsideItsRow)
 TEST_F(RecordCommands, FailedOpenLeavesTableAndCountUntouched)
 {
     struct Case {
-        QString name;
-        QString box;
+        QString Name;
+        QString Box;
     };
     const Case cases[] = {
         {QStringLiteral("missing.dat"), QStringLiteral("File not found.")},
@@ -180,12 +178,12 @@ TEST_F(RecordCommands, FailedOpenLeavesTableAndCountUntouched)
         {QStringLiteral("."), QStringLiteral("File access denied.")},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        for (auto command : {&RecordCommands::open, &RecordCommands::append}) {
+        SCOPED_TRACE(c.Name.toStdString());
+        for (auto command : {&RecordCommands::Open, &RecordCommands::Append}) {
             boxes.clear();
-            (this->*command)(c.name);
-            EXPECT_EQ(boxTexts(), std::vector<QString>{c.box});
-            expectUntouchedTable();
+            (this->*command)(c.Name);
+            EXPECT_EQ(BoxTexts(), std::vector<QString>{c.Box});
+            ExpectUntouchedTable();
             EXPECT_EQ(FilmCount, 0);
             EXPECT_EQ(FilmFile.State, SlotState::Closed);
         }
@@ -194,15 +192,17 @@ TEST_F(RecordCommands, FailedOpenLeavesTableAndCountUntouched)
 
 TEST_F(RecordCommands, ReadOnlyRecordFileIsRefusedToAnUnprivilegedUser)
 {
-    writeFile(Films, RecordBytes({Witches().Record}));
-    ASSERT_EQ(chmod(QFile::encodeName(path(Films)).constData(), 0444), 0);
+    WriteFile(Films, RecordBytes({Witches().Record}));
+    ASSERT_EQ(chmod(QFile::encodeName(Path(Films)).constData(), 0444), 0);
     ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
     const std::string report = RunUnprivileged([this] {
         Report result;
-        for (auto command : {&RecordCommands::open, &RecordCommands::append}) {
+        for (auto command : {&RecordCommands::Open, &RecordCommands::Append}) {
             boxes.clear();
             (this->*command)(Films);
-            result.Check("box", boxTexts() == std::vector<QString>{QStringLiteral("File access denied.")})
+            result
+                .Check("box",
+                       BoxTexts() == std::vector<QString>{QStringLiteral("File access denied.")})
                 .Check("slot closed", FilmFile.State == SlotState::Closed)
                 .Check("table untouched", form->StringGrid1->Cells(0, 0).isEmpty())
                 .Check("count", FilmCount, 0);
@@ -216,15 +216,15 @@ TEST_F(RecordCommands, EmptyTitleWithoutStandardInputFailsWith6)
 {
     const StandardInputFrom noInput("/dev/null");
 
-    open(QString());
-    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("I/O error 6.")});
-    expectHeaded();
+    Open(QString());
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("I/O error 6.")});
+    ExpectHeaded();
     EXPECT_EQ(FilmCount, 0);
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
 
     boxes.clear();
-    append(QString());
-    EXPECT_EQ(boxTexts(), std::vector<QString>{QStringLiteral("I/O error 6.")});
+    Append(QString());
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("I/O error 6.")});
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
 }
 
@@ -232,18 +232,18 @@ TEST_F(RecordCommands, AppendingPositionsAfterTheLastWholeRecord)
 {
     QByteArray bytes = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
     bytes.resize(150);
-    writeFile(Films, bytes);
-    append();
+    WriteFile(Films, bytes);
+    Append();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(filmFilePosition(), 144);
+    EXPECT_EQ(FilmFilePosition(), 144);
     EXPECT_EQ(FilmCount, 0);
-    expectUntouchedTable();
-    EXPECT_EQ(bytesOf(Films), bytes) << "nothing written";
+    ExpectUntouchedTable();
+    EXPECT_EQ(BytesOf(Films), bytes) << "nothing written";
 
     // The same file opens again at once, by either command.
-    open();
-    append();
-    open();
+    Open();
+    Append();
+    Open();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(FilmCount, 4);
 }

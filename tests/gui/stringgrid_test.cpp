@@ -18,7 +18,10 @@
 #include <vector>
 
 void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-void PrintTo(const QPoint &point, std::ostream *out) { *out << '(' << point.x() << ", " << point.y() << ')'; }
+void PrintTo(const QPoint &point, std::ostream *out)
+{
+    *out << '(' << point.x() << ", " << point.y() << ')';
+}
 void PrintTo(const QRect &rect, std::ostream *out)
 {
     *out << "cells (" << rect.left() << ", " << rect.top() << ")-(" << rect.right() << ", "
@@ -75,6 +78,7 @@ void Wheel(StringGrid &grid, int angle)
 std::vector<int> Widths(const StringGrid &grid)
 {
     std::vector<int> widths;
+    widths.reserve(std::size_t(grid.ColCount()));
     for (int col = 0; col < grid.ColCount(); ++col)
         widths.push_back(grid.ColWidths(col));
     return widths;
@@ -83,6 +87,7 @@ std::vector<int> Widths(const StringGrid &grid)
 std::vector<int> Heights(const StringGrid &grid)
 {
     std::vector<int> heights;
+    heights.reserve(std::size_t(grid.RowCount()));
     for (int row = 0; row < grid.RowCount(); ++row)
         heights.push_back(grid.RowHeights(row));
     return heights;
@@ -290,8 +295,8 @@ TEST_F(GridTest, TextsAreStoredWhateverTheCounts)
 {
     const QString withNul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") + QChar(u'\0');
     struct Write {
-        int col, row;
-        QString text;
+        int Col, Row;
+        QString Text;
     };
     const Write writes[] = {
         {0, 1, QStringLiteral("Время ведьм")},
@@ -315,7 +320,7 @@ TEST_F(GridTest, TextsAreStoredWhateverTheCounts)
         {0, 8200, QStringLiteral("8200")},
     };
     for (const Write &write : writes)
-        grid->SetCells(write.col, write.row, write.text);
+        grid->SetCells(write.Col, write.Row, write.Text);
 
     EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("Время ведьм"));
     EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("фильм ужасов, очень длинный жанр"));
@@ -392,29 +397,30 @@ TEST_F(GridTest, ManyRowsListAndTheLastOneComesIntoView)
 // ---- Click firing ----
 
 struct InputCase {
-    const char *name;
-    QPoint start;
-    std::function<void(StringGrid &, QWidget &next)> input;
-    QPoint expected;
-    int clicks;
+    const char *Name;
+    QPoint Start;
+    std::function<void(StringGrid &, QWidget &next)> Input;
+    QPoint Expected;
+    int Clicks;
 };
 
-void PrintTo(const InputCase &input, std::ostream *out) { *out << input.name; }
+void PrintTo(const InputCase &input, std::ostream *out) { *out << input.Name; }
 
 class ClickFiring : public GridTest, public testing::WithParamInterface<InputCase> {};
 
 TEST_P(ClickFiring, MovesTheCurrentCellAndFiresAsOften)
 {
     const InputCase &input = GetParam();
-    StartAt(input.start);
-    input.input(*grid, *next);
-    EXPECT_EQ(QPoint(grid->Col(), grid->Row()), input.expected);
-    EXPECT_EQ(clicks.count(), input.clicks);
+    StartAt(input.Start);
+    input.Input(*grid, *next);
+    EXPECT_EQ(QPoint(grid->Col(), grid->Row()), input.Expected);
+    EXPECT_EQ(clicks.count(), input.Clicks);
 }
 
 using G = StringGrid;
 using W = QWidget;
 
+// clang-format off
 const InputCase InputCases[] = {
     // Mouse
     {"LeftClickOnOrdinaryCell", {0, 1}, [](G &g, W &) { Click(g, Centre(g, 2, 3)); }, {2, 3}, 1},
@@ -504,9 +510,12 @@ const InputCase InputCases[] = {
      },
      {2, 2}, 0},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ClickFiring, testing::ValuesIn(InputCases),
-                         [](const testing::TestParamInfo<InputCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<InputCase> &info) {
+                             return info.param.Name;
+                         });
 
 TEST_F(GridTest, PressAndDragSelectARange)
 {
@@ -536,15 +545,15 @@ TEST_F(GridTest, TabLeavesTheGrid)
 
 TEST_F(GridTest, AnyPressAnywhereOnTheGridTakesTheFocus)
 {
-    grid->SetRowCount(30);  // for a vertical scroll bar
+    grid->SetRowCount(30);       // for a vertical scroll bar
     grid->SetColWidths(4, 100);  // for an empty area right of the last column
     Settle();
     QScrollBar *bar = grid->verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
 
     struct Case {
-        const char *name;
-        std::function<void()> press;
+        const char *Name;
+        std::function<void()> Press;
     };
     const Case cases[] = {
         {"left on a cell", [&] { Click(*grid, Centre(*grid, 1, 2)); }},
@@ -558,13 +567,14 @@ TEST_F(GridTest, AnyPressAnywhereOnTheGridTakesTheFocus)
         {"middle right of the last column",
          [&] { Click(*grid, QPoint(grid->viewport()->width() - 2, 2), Qt::MiddleButton); }},
         {"on the frame", [&] { QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(0, 1)); }},
-        {"on the scroll bar", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center()); }},
+        {"on the scroll bar",
+         [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center()); }},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         next->setFocus();
         ASSERT_FALSE(grid->hasFocus());
-        c.press();
+        c.Press();
         EXPECT_TRUE(grid->hasFocus());
     }
 }
@@ -616,8 +626,10 @@ TEST_F(GridTest, HeaderIsButtonFacedAndCellsAreBase)
     EXPECT_EQ(picture.pixelColor(Centre(*grid, 2, 0)).rgb(), Colour(QPalette::Button).rgb());
     EXPECT_EQ(picture.pixelColor(Centre(*grid, 2, 3)).rgb(), Colour(QPalette::Base).rgb());
     const QRect cell = grid->CellRect(2, 3);
-    EXPECT_NE(picture.pixelColor(cell.right() + 1, cell.center().y()).rgb(), Colour(QPalette::Base).rgb());
-    EXPECT_NE(picture.pixelColor(cell.center().x(), cell.bottom() + 1).rgb(), Colour(QPalette::Base).rgb());
+    EXPECT_NE(picture.pixelColor(cell.right() + 1, cell.center().y()).rgb(),
+              Colour(QPalette::Base).rgb());
+    EXPECT_NE(picture.pixelColor(cell.center().x(), cell.bottom() + 1).rgb(),
+              Colour(QPalette::Base).rgb());
 }
 
 TEST_F(GridTest, TextStartsTwoPixelsIntoItsCellAndStaysInside)

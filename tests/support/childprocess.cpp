@@ -42,9 +42,9 @@ std::string RunInChild(const std::function<std::string()> &check)
 std::string RunUnprivileged(const std::function<std::string()> &check)
 {
     return RunInChild([&]() -> std::string {
-        constexpr uid_t nobody = 65534;
-        if (::getuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        constexpr uid_t Nobody = 65534;
+        if (::getuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
             return CannotDropPrivileges;
         return check();
     });
@@ -53,8 +53,8 @@ std::string RunUnprivileged(const std::function<std::string()> &check)
 Report &Report::Check(const char *what, std::int64_t actual, std::int64_t expected)
 {
     if (actual != expected)
-        text_ += std::string(what) + ": " + std::to_string(actual) + " instead of " +
-                 std::to_string(expected) + "; ";
+        text_ += std::string(what) + ": " + std::to_string(actual) + " instead of "
+                 + std::to_string(expected) + "; ";
     return *this;
 }
 

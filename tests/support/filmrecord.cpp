@@ -9,7 +9,7 @@
 namespace {
 
 // A counted field: the length byte, then the code-page bytes, cut to the field's capacity.
-void putCounted(std::uint8_t *field, std::size_t capacity, const QString &text)
+void PutCounted(std::uint8_t *field, std::size_t capacity, const QString &text)
 {
     const QByteArray bytes = AnsiCodePage().Encode(text);
     const std::size_t count = std::min<std::size_t>(capacity, std::size_t(bytes.size()));
@@ -23,9 +23,9 @@ TFilm MakeFilm(const QString &title, const QString &genre, const QString &countr
                std::uint8_t year, double duration)
 {
     TFilm film{};
-    putCounted(film.Title, sizeof film.Title - 1, title);
-    putCounted(film.Genre, sizeof film.Genre - 1, genre);
-    putCounted(film.Country, sizeof film.Country - 1, country);
+    PutCounted(film.Title, sizeof film.Title - 1, title);
+    PutCounted(film.Genre, sizeof film.Genre - 1, genre);
+    PutCounted(film.Country, sizeof film.Country - 1, country);
     film.Year = year;
     film.Duration = duration;
     return film;

@@ -26,8 +26,8 @@ QString Decode(const CodePage &page, const QByteArray &bytes)
 TEST(CodePageForLocaleTest, LanguageDecides)
 {
     const struct {
-        const char *locale;
-        int codePage;
+        const char *Locale;
+        int CodePage;
     } cases[] = {
         {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},       {"be_BY.UTF-8", 1251}, {"bg_BG", 1251},
         {"sr_RS", 1251},       {"mk_MK", 1251},       {"ru", 1251},          {"en_US.UTF-8", 1252},
@@ -41,8 +41,8 @@ TEST(CodePageForLocaleTest, LanguageDecides)
         {"C", 1251},           {"POSIX", 1251},       {"C.UTF-8", 1251},     {"eng_US", 1251},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.locale);
-        EXPECT_EQ(CodePageForLocale(QString::fromLatin1(c.locale)), c.codePage);
+        SCOPED_TRACE(c.Locale);
+        EXPECT_EQ(CodePageForLocale(QString::fromLatin1(c.Locale)), c.CodePage);
     }
 }
 
@@ -51,10 +51,10 @@ TEST(AnsiCodePageTest, FollowsTheFirstLocaleVariableSetAndKeepsIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
-        const char *lcAll;
-        const char *lcCtype;
-        const char *lang;
-        const char *expected;
+        const char *LcAll;
+        const char *LcCtype;
+        const char *Lang;
+        const char *Expected;
     } cases[] = {
         {"ja_JP.UTF-8", "de_DE.UTF-8", "pl_PL.UTF-8", "932 932"},
         {"", "de_DE.UTF-8", "pl_PL.UTF-8", "1252 1252"},
@@ -68,18 +68,18 @@ TEST(AnsiCodePageTest, FollowsTheFirstLocaleVariableSetAndKeepsIt)
             unsetenv(name);
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.expected);
+        SCOPED_TRACE(c.Expected);
         EXPECT_EXIT(
             {
-                put("LC_ALL", c.lcAll);
-                put("LC_CTYPE", c.lcCtype);
-                put("LANG", c.lang);
+                put("LC_ALL", c.LcAll);
+                put("LC_CTYPE", c.LcCtype);
+                put("LANG", c.Lang);
                 const int first = AnsiCodePage().Number();
                 setenv("LC_ALL", "ko_KR.UTF-8", 1);
                 std::fprintf(stderr, "[%d %d]\n", first, AnsiCodePage().Number());
                 std::exit(0);
             },
-            testing::ExitedWithCode(0), std::string("\\[") + c.expected + "\\]");
+            testing::ExitedWithCode(0), std::string("\\[") + c.Expected + "\\]");
     }
 }
 
@@ -112,7 +112,10 @@ TEST_F(Cp1251Test, EveryDefinedByteRoundTrips)
 
 TEST_F(Cp1251Test, UndefinedByteDecodesToReplacementCharacter)
 {
-    EXPECT_EQ(Decode(page, Bytes("A\x98" "B")), QStringLiteral("A\uFFFD" "B"));
+    EXPECT_EQ(Decode(page, Bytes("A\x98"
+                                 "B")),
+              QStringLiteral("A\uFFFD"
+                             "B"));
 }
 
 TEST_F(Cp1251Test, ZeroByteIsACharacter)
@@ -128,21 +131,21 @@ TEST_F(Cp1251Test, ZeroByteIsACharacter)
 TEST_F(Cp1251Test, CharactersWithoutCounterpart)
 {
     const struct {
-        QString text;
-        QByteArray bytes;
+        QString Text;
+        QByteArray Bytes;
     } cases[] = {
-        {QStringLiteral("中"), "?"},                      // no counterpart at all
-        {QStringLiteral("a中b"), "a?b"},                  // conversion goes on after it
-        {QStringLiteral("Café ł"), "Cafe l"},             // one-character best fits
-        {QStringLiteral("œ"), "?"},                       // "oe" is two characters: no fit
-        {QStringLiteral("\U0001F600!"), "?!"},           // one character, two UTF-16 units
-        {QString(QChar(0xD800)) + u'A', "?A"},           // unpaired high surrogate
-        {QString(QChar(0xDC00)) + u'A', "?A"},           // unpaired low surrogate
-        {QStringLiteral("€№"), "\x88\xB9"},              // exact, outside Latin-1
+        {QStringLiteral("中"), "?"},            // no counterpart at all
+        {QStringLiteral("a中b"), "a?b"},        // conversion goes on after it
+        {QStringLiteral("Café ł"), "Cafe l"},   // one-character best fits
+        {QStringLiteral("œ"), "?"},             // "oe" is two characters: no fit
+        {QStringLiteral("\U0001F600!"), "?!"},  // one character, two UTF-16 units
+        {QString(QChar(0xD800)) + u'A', "?A"},  // unpaired high surrogate
+        {QString(QChar(0xDC00)) + u'A', "?A"},  // unpaired low surrogate
+        {QStringLiteral("€№"), "\x88\xB9"},     // exact, outside Latin-1
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(page.Encode(c.text), c.bytes);
+        SCOPED_TRACE(c.Text.toStdString());
+        EXPECT_EQ(page.Encode(c.Text), c.Bytes);
     }
 }
 
@@ -152,8 +155,11 @@ TEST(MultiByteCodePageTest, DecodesCharacterSequences)
     const CodePage chinese(936);
     EXPECT_EQ(Decode(japanese, Bytes("\x93\xFA\x96\x7B")), QStringLiteral("日本"));
     EXPECT_EQ(Decode(chinese, Bytes("\xC4\xE3\xBA\xC3")), QStringLiteral("你好"));
-    EXPECT_EQ(Decode(japanese, Bytes("A\x93")), QStringLiteral("A\uFFFD"));       // truncated
-    EXPECT_EQ(Decode(japanese, Bytes("A\xA0" "B")), QStringLiteral("A\uFFFD" "B"));  // undefined
+    EXPECT_EQ(Decode(japanese, Bytes("A\x93")), QStringLiteral("A\uFFFD"));  // truncated
+    EXPECT_EQ(Decode(japanese, Bytes("A\xA0"
+                                     "B")),
+              QStringLiteral("A\uFFFD"
+                             "B"));  // undefined
     EXPECT_EQ(japanese.Decode("\x93\xFA\0A", 4), QStringLiteral("日") + QChar(0) + u'A');
 }
 

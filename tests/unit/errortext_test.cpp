@@ -14,8 +14,8 @@ namespace {
 TEST(ErrorBoxTextTest, PointAppendedAfterCharactersAboveIt)
 {
     const struct {
-        QString message;
-        QString text;
+        QString Message;
+        QString Text;
     } cases[] = {
         {QStringLiteral("File not found"), QStringLiteral("File not found.")},
         {QStringLiteral("I/O error 32"), QStringLiteral("I/O error 32.")},
@@ -29,16 +29,16 @@ TEST(ErrorBoxTextTest, PointAppendedAfterCharactersAboveIt)
         {QString(), QString()},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.message.toStdString());
-        EXPECT_EQ(ErrorBoxText(c.message), c.text);
+        SCOPED_TRACE(c.Message.toStdString());
+        EXPECT_EQ(ErrorBoxText(c.Message), c.Text);
     }
 }
 
 TEST(ApplicationTitleFromPathTest, FileNameBeforeItsFirstPointInLowerCase)
 {
     const struct {
-        QString path;
-        QString title;
+        QString Path;
+        QString Title;
     } cases[] = {
         {QStringLiteral("VIDEO.EXE"), QStringLiteral("Video")},
         {QStringLiteral("my.films.exe"), QStringLiteral("my")},
@@ -49,8 +49,8 @@ TEST(ApplicationTitleFromPathTest, FileNameBeforeItsFirstPointInLowerCase)
         {QStringLiteral("/opt/.hidden"), QString()},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title);
+        SCOPED_TRACE(c.Path.toStdString());
+        EXPECT_EQ(ApplicationTitleFromPath(c.Path), c.Title);
     }
 }
 

@@ -13,8 +13,8 @@ namespace {
 TEST(InOutErrorMessageTest, MessageTable)
 {
     const struct {
-        std::int32_t code;
-        const char *message;
+        std::int32_t Code;
+        const char *Message;
     } cases[] = {
         {2, "File not found"},
         {3, "Path not found"},
@@ -34,8 +34,8 @@ TEST(InOutErrorMessageTest, MessageTable)
         {2147483647, "I/O error 2147483647"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(InOutErrorMessage(c.code), QString::fromLatin1(c.message));
+        SCOPED_TRACE(c.Code);
+        EXPECT_EQ(InOutErrorMessage(c.Code), QString::fromLatin1(c.Message));
     }
 }
 

@@ -31,7 +31,6 @@ namespace {
 constexpr std::uint32_t RecordSize = 72;
 using Record = std::array<char, RecordSize>;
 
-
 // Bytes 0, 1, 2, ... so that every offset of a file is recognisable.
 QByteArray Counting(qsizetype size)
 {
@@ -41,28 +40,27 @@ QByteArray Counting(qsizetype size)
     return bytes;
 }
 
-
 // Slots over a fresh folder under /tmp that `nobody` can reach, with nothing pending. Every
 // slot is let go of at the end, so no test leaves an open file behind for the next.
 class SlotTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder_.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(folder_.path()).constData(), 0777), 0);
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
         PendingIoCode = 0;
     }
 
     void TearDown() override
     {
-        AssignName(note_, QString());
-        AssignName(other_, QString());
-        AssignName(film_, QString());
-        AssignName(otherFilm_, QString());
+        AssignName(note, QString());
+        AssignName(other, QString());
+        AssignName(film, QString());
+        AssignName(otherFilm, QString());
         PendingIoCode = 0;
     }
 
-    QString Path(const QString &name) const { return folder_.path() + u'/' + name; }
+    QString Path(const QString &name) const { return folder.path() + u'/' + name; }
 
     void WriteBytes(const QString &name, const QByteArray &bytes) const
     {
@@ -81,21 +79,21 @@ protected:
 
     QStringList Entries() const
     {
-        return QDir(folder_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     void OpenFilm(const QString &name)
     {
-        AssignName(film_, name.isEmpty() ? name : Path(name));
-        OpenUpdate(film_, RecordSize);
+        AssignName(film, name.isEmpty() ? name : Path(name));
+        OpenUpdate(film, RecordSize);
         ASSERT_EQ(PendingIoCode, 0);
     }
 
-    QTemporaryDir folder_{QStringLiteral("/tmp/fileslots-test-XXXXXX")};
-    TextSlot note_;
-    TextSlot other_;
-    RecordSlot film_;
-    RecordSlot otherFilm_;
+    QTemporaryDir folder{QStringLiteral("/tmp/fileslots-test-XXXXXX")};
+    TextSlot note;
+    TextSlot other;
+    RecordSlot film;
+    RecordSlot otherFilm;
 };
 
 // --- Opening and erasing by a name that cannot be opened ---
@@ -114,24 +112,24 @@ class NameFaultTest : public SlotTest, public testing::WithParamInterface<NameFa
 TEST_P(NameFaultTest, StoresCodeLeavesSlotClosedWithItsNameAndTouchesNoFile)
 {
     const NameFault &fault = GetParam();
-    ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
     const QStringList before = Entries();
     const QString name = Path(fault.Name());
     if (fault.Call == Operation::OpenUpdate) {
-        AssignName(film_, name);
-        OpenUpdate(film_, RecordSize);
-        EXPECT_EQ(film_.State, SlotState::Closed);
-        EXPECT_EQ(film_.Name, name);
+        AssignName(film, name);
+        OpenUpdate(film, RecordSize);
+        EXPECT_EQ(film.State, SlotState::Closed);
+        EXPECT_EQ(film.Name, name);
     } else {
-        AssignName(note_, name);
+        AssignName(note, name);
         if (fault.Call == Operation::OpenRead)
-            OpenRead(note_);
+            OpenRead(note);
         else if (fault.Call == Operation::CreateWrite)
-            CreateWrite(note_);
+            CreateWrite(note);
         else
-            EraseFile(note_);
-        EXPECT_EQ(note_.State, SlotState::Closed);
-        EXPECT_EQ(note_.Name, name);
+            EraseFile(note);
+        EXPECT_EQ(note.State, SlotState::Closed);
+        EXPECT_EQ(note.Name, name);
     }
     EXPECT_EQ(PendingIoCode, fault.Code);
     EXPECT_EQ(Entries(), before);
@@ -168,16 +166,16 @@ INSTANTIATE_TEST_SUITE_P(Faults, NameFaultTest, testing::ValuesIn(NameFaults),
 
 TEST_F(SlotTest, NameOf259CharactersOpensAndOneMoreDoesNot)
 {
-    const QString prefix = folder_.path() + u'/';
+    const QString prefix = folder.path() + u'/';
     const QString longest = prefix + QString(259 - prefix.size(), u'n');
     ASSERT_EQ(longest.size(), 259);
-    AssignName(note_, longest);
-    CreateWrite(note_);
+    AssignName(note, longest);
+    CreateWrite(note);
     EXPECT_EQ(PendingIoCode, 0);
     EXPECT_TRUE(QFileInfo::exists(longest));
 
-    AssignName(note_, longest + u'n');
-    CreateWrite(note_);
+    AssignName(note, longest + u'n');
+    CreateWrite(note);
     EXPECT_EQ(PendingIoCode, 206);
     EXPECT_FALSE(QFileInfo::exists(longest + u'n'));
 }
@@ -194,25 +192,25 @@ TEST_F(SlotTest, ReadOnlyFileRefusedToUnprivilegedProcess)
     } cases[] = {
         {"OpenUpdate",
          [&] {
-             OpenUpdate(film_, RecordSize);
-             return film_.State;
+             OpenUpdate(film, RecordSize);
+             return film.State;
          },
          5, SlotState::Closed},
         {"CreateWrite",
          [&] {
-             CreateWrite(note_);
-             return note_.State;
+             CreateWrite(note);
+             return note.State;
          },
          5, SlotState::Closed},
         {"OpenRead",
          [&] {
-             OpenRead(note_);
-             return note_.State;
+             OpenRead(note);
+             return note.State;
          },
          0, SlotState::OpenRead},
     };
-    AssignName(note_, Path("readonly"));
-    AssignName(film_, Path("readonly"));
+    AssignName(note, Path("readonly"));
+    AssignName(film, Path("readonly"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Label);
         const std::string report = RunUnprivileged([&] {
@@ -230,17 +228,17 @@ TEST_F(SlotTest, ReadOnlyFileRefusedToUnprivilegedProcess)
 
 TEST_F(SlotTest, RelativeNameResolvesAgainstCurrentDirectoryWhenUsed)
 {
-    ASSERT_TRUE(QDir(folder_.path()).mkdir("a"));
-    ASSERT_TRUE(QDir(folder_.path()).mkdir("b"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("a"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("b"));
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Path("a")));
-    AssignName(note_, QStringLiteral("relative.text"));
+    AssignName(note, QStringLiteral("relative.text"));
     ASSERT_TRUE(QDir::setCurrent(Path("b")));
-    CreateWrite(note_);
-    CloseSlot(note_);
+    CreateWrite(note);
+    CloseSlot(note);
     const std::int32_t createCode = PendingIoCode;
     ASSERT_TRUE(QDir::setCurrent(Path("a")));
-    EraseFile(note_);
+    EraseFile(note);
     const std::int32_t eraseCode = PendingIoCode;
     ASSERT_TRUE(QDir::setCurrent(saved));
 
@@ -253,8 +251,8 @@ TEST_F(SlotTest, RelativeNameResolvesAgainstCurrentDirectoryWhenUsed)
 
 TEST_F(SlotTest, FileOpenForWritingRefusesEveryOtherOpenAndErase)
 {
-    AssignName(note_, Path("note"));
-    CreateWrite(note_);
+    AssignName(note, Path("note"));
+    CreateWrite(note);
     ASSERT_EQ(PendingIoCode, 0);
     ASSERT_EQ(::link(QFile::encodeName(Path("note")).constData(),
                      QFile::encodeName(Path("link")).constData()),
@@ -262,26 +260,26 @@ TEST_F(SlotTest, FileOpenForWritingRefusesEveryOtherOpenAndErase)
 
     for (const QString &name : {QStringLiteral("note"), QStringLiteral("link")}) {
         SCOPED_TRACE(name.toStdString());
-        AssignName(other_, Path(name));
-        OpenRead(other_);
+        AssignName(other, Path(name));
+        OpenRead(other);
         EXPECT_EQ(PendingIoCode, 32);
-        EXPECT_EQ(other_.State, SlotState::Closed);
+        EXPECT_EQ(other.State, SlotState::Closed);
         PendingIoCode = 0;
-        EraseFile(other_);
+        EraseFile(other);
         EXPECT_EQ(PendingIoCode, 32);
         PendingIoCode = 0;
-        AssignName(film_, Path(name));
-        OpenUpdate(film_, RecordSize);
+        AssignName(film, Path(name));
+        OpenUpdate(film, RecordSize);
         EXPECT_EQ(PendingIoCode, 32);
         PendingIoCode = 0;
     }
     EXPECT_TRUE(QFileInfo::exists(Path("note")));
 
-    CloseSlot(note_);
-    AssignName(other_, Path("note"));
-    OpenRead(other_);
-    CloseSlot(other_);
-    EraseFile(other_);
+    CloseSlot(note);
+    AssignName(other, Path("note"));
+    OpenRead(other);
+    CloseSlot(other);
+    EraseFile(other);
     EXPECT_EQ(PendingIoCode, 0);
     EXPECT_FALSE(QFileInfo::exists(Path("note")));
 }
@@ -290,27 +288,27 @@ TEST_F(SlotTest, TwoUpdatesOfOneRecordFileShareIt)
 {
     WriteBytes("films", Counting(144));
     OpenFilm(QStringLiteral("films"));
-    AssignName(otherFilm_, Path("films"));
-    OpenUpdate(otherFilm_, RecordSize);
+    AssignName(otherFilm, Path("films"));
+    OpenUpdate(otherFilm, RecordSize);
     EXPECT_EQ(PendingIoCode, 0);
-    EXPECT_EQ(otherFilm_.State, SlotState::OpenReadWrite);
+    EXPECT_EQ(otherFilm.State, SlotState::OpenReadWrite);
 
     // Both hold write access, so a reader that lets others only read is refused.
-    AssignName(note_, Path("films"));
-    OpenRead(note_);
+    AssignName(note, Path("films"));
+    OpenRead(note);
     EXPECT_EQ(PendingIoCode, 32);
     PendingIoCode = 0;
-    EraseFile(note_);
+    EraseFile(note);
     EXPECT_EQ(PendingIoCode, 32);
 }
 
 TEST_F(SlotTest, CreateWriteRefusedBySharingLeavesFileAsItWas)
 {
     WriteBytes("note", "keep");
-    AssignName(note_, Path("note"));
-    OpenRead(note_);
-    AssignName(other_, Path("note"));
-    CreateWrite(other_);
+    AssignName(note, Path("note"));
+    OpenRead(note);
+    AssignName(other, Path("note"));
+    CreateWrite(other);
     EXPECT_EQ(PendingIoCode, 32);
     EXPECT_EQ(ReadBytes("note"), QByteArray("keep"));
 }
@@ -324,23 +322,25 @@ TEST_F(SlotTest, TextReachesFileInWholeBuffersAndRestAtClose)
         qint64 AfterWrites;
         qint64 AfterClose;
     } cases[] = {
-        {{0}, 0, 0},         {{127}, 0, 127},    {{128}, 128, 128}, {{130}, 128, 130},
-        {{100, 100}, 128, 200}, {{127, 1}, 128, 128}, {{300}, 256, 300},
+        {{0}, 0, 0},       {{127}, 0, 127},        {{128}, 128, 128},
+        {{130}, 128, 130}, {{100, 100}, 128, 200}, {{127, 1}, 128, 128},
+        {{300}, 256, 300},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Writes));
-        AssignName(note_, Path("note"));
-        CreateWrite(note_);
+        AssignName(note, Path("note"));
+        CreateWrite(note);
         QByteArray expected;
         for (const int length : c.Writes) {
-            const QByteArray text = QByteArray(length, 'a' + static_cast<char>(expected.size() % 26));
-            WriteString(note_, QString::fromLatin1(text));
+            const QByteArray text =
+                QByteArray(length, 'a' + static_cast<char>(expected.size() % 26));
+            WriteString(note, QString::fromLatin1(text));
             expected += text;
         }
         EXPECT_EQ(SizeOnDisk("note"), c.AfterWrites);
-        CloseSlot(note_);
+        CloseSlot(note);
         EXPECT_EQ(PendingIoCode, 0);
-        EXPECT_EQ(note_.State, SlotState::Closed);
+        EXPECT_EQ(note.State, SlotState::Closed);
         EXPECT_EQ(ReadBytes("note"), expected);
         EXPECT_EQ(SizeOnDisk("note"), c.AfterClose);
     }
@@ -349,10 +349,10 @@ TEST_F(SlotTest, TextReachesFileInWholeBuffersAndRestAtClose)
 TEST_F(SlotTest, TextIsWrittenInAnsiCodePage)
 {
     const QString text = QStringLiteral("Фильм №1");
-    AssignName(note_, Path("note"));
-    CreateWrite(note_);
-    WriteString(note_, text);
-    CloseSlot(note_);
+    AssignName(note, Path("note"));
+    CreateWrite(note);
+    WriteString(note, text);
+    CloseSlot(note);
     EXPECT_EQ(PendingIoCode, 0);
     EXPECT_EQ(ReadBytes("note"), AnsiCodePage().Encode(text));
 }
@@ -366,34 +366,34 @@ TEST_F(SlotTest, WriteStringToSlotNotOpenForWriting)
         std::int32_t Code;
     } cases[] = {
         {"never bound", [] {}, 103},
-        {"bound, not opened", [&] { AssignName(note_, Path("note")); }, 103},
+        {"bound, not opened", [&] { AssignName(note, Path("note")); }, 103},
         {"closed after writing",
          [&] {
-             AssignName(note_, Path("other"));
-             CreateWrite(note_);
-             CloseSlot(note_);
+             AssignName(note, Path("other"));
+             CreateWrite(note);
+             CloseSlot(note);
          },
          103},
         {"open for reading",
          [&] {
-             AssignName(note_, Path("note"));
-             OpenRead(note_);
+             AssignName(note, Path("note"));
+             OpenRead(note);
          },
          105},
     };
     for (const auto &c : cases) {
         for (const QString &text : {QString(), QStringLiteral("text")}) {
             SCOPED_TRACE(std::string(c.Label) + ", text \"" + text.toStdString() + '"');
-            note_ = TextSlot();
+            note = TextSlot();
             c.Prepare();
             ASSERT_EQ(PendingIoCode, 0);
-            const SlotState state = note_.State;
-            WriteString(note_, text);
+            const SlotState state = note.State;
+            WriteString(note, text);
             EXPECT_EQ(PendingIoCode, c.Code);
-            EXPECT_EQ(note_.State, state);
-            EXPECT_EQ(note_.BufferCount, 0);
+            EXPECT_EQ(note.State, state);
+            EXPECT_EQ(note.BufferCount, 0);
             PendingIoCode = 0;
-            AssignName(note_, QString());
+            AssignName(note, QString());
         }
     }
     EXPECT_EQ(ReadBytes("note"), QByteArray("keep"));
@@ -401,19 +401,19 @@ TEST_F(SlotTest, WriteStringToSlotNotOpenForWriting)
 
 TEST_F(SlotTest, CloseSlotOnClosedSlot)
 {
-    CloseSlot(note_);
+    CloseSlot(note);
     EXPECT_EQ(PendingIoCode, 103);
     PendingIoCode = 0;
 
     WriteBytes("note", "text");
-    AssignName(note_, Path("note"));
-    OpenRead(note_);
-    CloseSlot(note_);
+    AssignName(note, Path("note"));
+    OpenRead(note);
+    CloseSlot(note);
     EXPECT_EQ(PendingIoCode, 0);
-    EXPECT_EQ(note_.State, SlotState::Closed);
-    CloseSlot(note_);
+    EXPECT_EQ(note.State, SlotState::Closed);
+    CloseSlot(note);
     EXPECT_EQ(PendingIoCode, 103);
-    EXPECT_EQ(note_.State, SlotState::Closed);
+    EXPECT_EQ(note.State, SlotState::Closed);
 }
 
 // --- Disk full ---
@@ -425,8 +425,8 @@ protected:
         SlotTest::SetUp();
         if (!QFileInfo::exists(QStringLiteral("/dev/full")))
             GTEST_SKIP() << "no /dev/full";
-        AssignName(note_, QStringLiteral("/dev/full"));
-        CreateWrite(note_);
+        AssignName(note, QStringLiteral("/dev/full"));
+        CreateWrite(note);
         ASSERT_EQ(PendingIoCode, 0);
     }
 };
@@ -435,50 +435,50 @@ TEST_F(DiskFullTest, FullBufferFailsAndDropsTheRestOfTheText)
 {
     for (const int length : {128, 130, 300}) {
         SCOPED_TRACE(length);
-        WriteString(note_, QString(length, u'x'));
+        WriteString(note, QString(length, u'x'));
         EXPECT_EQ(PendingIoCode, 112);
-        EXPECT_EQ(note_.State, SlotState::OpenWrite);
-        EXPECT_EQ(note_.BufferCount, 0);
+        EXPECT_EQ(note.State, SlotState::OpenWrite);
+        EXPECT_EQ(note.BufferCount, 0);
         PendingIoCode = 0;
     }
-    CloseSlot(note_);  // nothing waits, so nothing fails
+    CloseSlot(note);  // nothing waits, so nothing fails
     EXPECT_EQ(PendingIoCode, 0);
-    EXPECT_EQ(note_.State, SlotState::Closed);
+    EXPECT_EQ(note.State, SlotState::Closed);
 }
 
 TEST_F(DiskFullTest, FinalWriteFailsAtCloseAndSlotStaysOpenForWriting)
 {
-    WriteString(note_, QStringLiteral("short text"));
+    WriteString(note, QStringLiteral("short text"));
     EXPECT_EQ(PendingIoCode, 0);
-    EXPECT_EQ(note_.BufferCount, 10);
+    EXPECT_EQ(note.BufferCount, 10);
 
-    CloseSlot(note_);
+    CloseSlot(note);
     EXPECT_EQ(PendingIoCode, 112);
-    EXPECT_EQ(note_.State, SlotState::OpenWrite);
-    EXPECT_EQ(note_.BufferCount, 0);
+    EXPECT_EQ(note.State, SlotState::OpenWrite);
+    EXPECT_EQ(note.BufferCount, 0);
 
     PendingIoCode = 0;
-    CloseSlot(note_);  // the lost bytes are not written again
+    CloseSlot(note);  // the lost bytes are not written again
     EXPECT_EQ(PendingIoCode, 0);
-    EXPECT_EQ(note_.State, SlotState::Closed);
+    EXPECT_EQ(note.State, SlotState::Closed);
 }
 
 TEST_F(DiskFullTest, AssignNameDropsTheFailureOfTheWaitingBytes)
 {
-    WriteString(note_, QStringLiteral("x"));
-    AssignName(note_, Path("next"));
+    WriteString(note, QStringLiteral("x"));
+    AssignName(note, Path("next"));
     EXPECT_EQ(PendingIoCode, 0);
-    EXPECT_EQ(note_.State, SlotState::Closed);
-    EXPECT_EQ(note_.BufferCount, 0);
-    EXPECT_EQ(note_.Name, Path("next"));
+    EXPECT_EQ(note.State, SlotState::Closed);
+    EXPECT_EQ(note.BufferCount, 0);
+    EXPECT_EQ(note.Name, Path("next"));
 }
 
 TEST_F(DiskFullTest, ReopeningStoresFailureOfWaitingBytesAndStillOpens)
 {
-    WriteString(note_, QStringLiteral("x"));
-    OpenRead(note_);
+    WriteString(note, QStringLiteral("x"));
+    OpenRead(note);
     EXPECT_EQ(PendingIoCode, 112);
-    EXPECT_EQ(note_.State, SlotState::OpenRead);
+    EXPECT_EQ(note.State, SlotState::OpenRead);
 }
 
 // --- Records ---
@@ -494,34 +494,34 @@ TEST_F(SlotTest, CountEndAndSeekFollowWholeRecords)
         const QByteArray bytes = Counting(c.Size);
         WriteBytes("films", bytes);
         OpenFilm(QStringLiteral("films"));
-        EXPECT_EQ(RecordCount(film_), c.Count);
-        EXPECT_EQ(AtEnd(film_), c.Count == 0);
+        EXPECT_EQ(RecordCount(film), c.Count);
+        EXPECT_EQ(AtEnd(film), c.Count == 0);
 
         Record record{};
         for (std::int32_t i = 0; i < c.Count; ++i) {
-            EXPECT_FALSE(AtEnd(film_));
-            ReadRecord(film_, record.data());
+            EXPECT_FALSE(AtEnd(film));
+            ReadRecord(film, record.data());
             EXPECT_EQ(QByteArray(record.data(), RecordSize), bytes.mid(i * RecordSize, RecordSize));
         }
-        EXPECT_TRUE(AtEnd(film_));
+        EXPECT_TRUE(AtEnd(film));
         EXPECT_EQ(PendingIoCode, 0);
 
         // Back to the start, then to the record number the count gave: the bytes after the
         // last whole record come first, the rest of the buffer keeps the record before.
-        SeekRecord(film_, 0);
-        EXPECT_EQ(AtEnd(film_), c.Count == 0);
-        SeekRecord(film_, c.Count);
-        EXPECT_TRUE(AtEnd(film_));
+        SeekRecord(film, 0);
+        EXPECT_EQ(AtEnd(film), c.Count == 0);
+        SeekRecord(film, c.Count);
+        EXPECT_TRUE(AtEnd(film));
         EXPECT_EQ(PendingIoCode, 0);
         const Record before = record;
-        ReadRecord(film_, record.data());
+        ReadRecord(film, record.data());
         EXPECT_EQ(PendingIoCode, 100);
         PendingIoCode = 0;
         const QByteArray tail = bytes.mid(c.Count * RecordSize);
         EXPECT_EQ(QByteArray(record.data(), tail.size()), tail);
         EXPECT_EQ(QByteArray(record.data() + tail.size(), RecordSize - tail.size()),
                   QByteArray(before.data() + tail.size(), RecordSize - tail.size()));
-        EXPECT_EQ(RecordCount(film_), c.Count);
+        EXPECT_EQ(RecordCount(film), c.Count);
     }
 }
 
@@ -530,18 +530,18 @@ TEST_F(SlotTest, SeekBeyondEndIsAcceptedAndNegativeIsRefused)
     WriteBytes("films", Counting(150));
     OpenFilm(QStringLiteral("films"));
     Record record{};
-    ReadRecord(film_, record.data());
+    ReadRecord(film, record.data());
 
-    SeekRecord(film_, -1);
+    SeekRecord(film, -1);
     EXPECT_EQ(PendingIoCode, 131);
     PendingIoCode = 0;
-    ReadRecord(film_, record.data());  // still after the first record
+    ReadRecord(film, record.data());  // still after the first record
     EXPECT_EQ(record[0], static_cast<char>(72));
 
-    SeekRecord(film_, 10);
+    SeekRecord(film, 10);
     EXPECT_EQ(PendingIoCode, 0);
-    EXPECT_TRUE(AtEnd(film_));
-    EXPECT_EQ(RecordCount(film_), 2);
+    EXPECT_TRUE(AtEnd(film));
+    EXPECT_EQ(RecordCount(film), 2);
     EXPECT_EQ(SizeOnDisk("films"), 150);
 }
 
@@ -551,51 +551,51 @@ TEST_F(SlotTest, FileShortenedBetweenReadsGivesShortRecordKeepingOldTail)
     WriteBytes("films", bytes);
     OpenFilm(QStringLiteral("films"));
     Record record{};
-    ReadRecord(film_, record.data());
+    ReadRecord(film, record.data());
     ASSERT_EQ(PendingIoCode, 0);
 
     ASSERT_EQ(::truncate(QFile::encodeName(Path("films")).constData(), 100), 0);
-    ReadRecord(film_, record.data());
+    ReadRecord(film, record.data());
     EXPECT_EQ(PendingIoCode, 100);
     EXPECT_EQ(QByteArray(record.data(), 28), bytes.mid(72, 28));
     EXPECT_EQ(QByteArray(record.data() + 28, 44), bytes.mid(28, 44));
     PendingIoCode = 0;
-    EXPECT_TRUE(AtEnd(film_));
+    EXPECT_TRUE(AtEnd(film));
     EXPECT_EQ(PendingIoCode, 0);
 }
 
 TEST_F(SlotTest, ClosedRecordSlotFailsEveryOperation)
 {
-    AssignName(film_, Path("films"));
+    AssignName(film, Path("films"));
     Record record{};
     record.fill('r');
-    EXPECT_EQ(RecordCount(film_), -1);
+    EXPECT_EQ(RecordCount(film), -1);
     EXPECT_EQ(PendingIoCode, 103);
     PendingIoCode = 0;
-    EXPECT_TRUE(AtEnd(film_));
+    EXPECT_TRUE(AtEnd(film));
     EXPECT_EQ(PendingIoCode, 103);
     PendingIoCode = 0;
-    SeekRecord(film_, 0);
+    SeekRecord(film, 0);
     EXPECT_EQ(PendingIoCode, 103);
     PendingIoCode = 0;
-    ReadRecord(film_, record.data());
+    ReadRecord(film, record.data());
     EXPECT_EQ(PendingIoCode, 103);
     EXPECT_EQ(record[0], 'r');
 }
 
 TEST_F(SlotTest, RecordFileOver4GiBCountsAndSeeksIn64Bits)
 {
-    constexpr std::int64_t size = (std::int64_t{5} << 30) + 100;
-    constexpr std::int64_t count = size / RecordSize;
+    constexpr std::int64_t Size = (std::int64_t{5} << 30) + 100;
+    constexpr std::int64_t Count = Size / RecordSize;
     const QByteArray path = QFile::encodeName(Path("huge"));
     WriteBytes("huge", QByteArray());
-    if (::truncate(path.constData(), size) != 0)
+    if (::truncate(path.constData(), Size) != 0)
         GTEST_SKIP() << "the file system takes no sparse file of 5 GiB";
-    const QByteArray tail = Counting(size - count * RecordSize);
+    const QByteArray tail = Counting(Size - Count * RecordSize);
     {
         QFile file(Path("huge"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.seek(count * RecordSize));
+        ASSERT_TRUE(file.seek(Count * RecordSize));
         ASSERT_EQ(file.write(tail), tail.size());
     }
     struct stat status;
@@ -603,38 +603,38 @@ TEST_F(SlotTest, RecordFileOver4GiBCountsAndSeeksIn64Bits)
     EXPECT_LT(status.st_blocks * 512, 1 << 20);
 
     OpenFilm(QStringLiteral("huge"));
-    EXPECT_EQ(RecordCount(film_), count);
-    SeekRecord(film_, static_cast<std::int32_t>(count - 1));
-    EXPECT_FALSE(AtEnd(film_));
-    SeekRecord(film_, static_cast<std::int32_t>(count));
-    EXPECT_TRUE(AtEnd(film_));
+    EXPECT_EQ(RecordCount(film), Count);
+    SeekRecord(film, static_cast<std::int32_t>(Count - 1));
+    EXPECT_FALSE(AtEnd(film));
+    SeekRecord(film, static_cast<std::int32_t>(Count));
+    EXPECT_TRUE(AtEnd(film));
     EXPECT_EQ(PendingIoCode, 0);
     Record record{};
-    ReadRecord(film_, record.data());
+    ReadRecord(film, record.data());
     EXPECT_EQ(PendingIoCode, 100);
     EXPECT_EQ(QByteArray(record.data(), tail.size()), tail);
 }
 
 TEST_F(SlotTest, RecordCountBeyond32BitsIsOverflow)
 {
-    constexpr std::int64_t size = std::int64_t{RecordSize} << 31;  // 2^31 records
+    constexpr std::int64_t Size = std::int64_t{RecordSize} << 31;  // 2^31 records
     const QByteArray path = QFile::encodeName(Path("huge"));
     WriteBytes("huge", QByteArray());
-    if (::truncate(path.constData(), size) != 0)
+    if (::truncate(path.constData(), Size) != 0)
         GTEST_SKIP() << "the file system takes no sparse file of 144 GiB";
     OpenFilm(QStringLiteral("huge"));
-    EXPECT_EQ(RecordCount(film_), -1);
+    EXPECT_EQ(RecordCount(film), -1);
     EXPECT_EQ(PendingIoCode, 534);
     PendingIoCode = 0;
 
-    SeekRecord(film_, std::numeric_limits<std::int32_t>::max());
-    EXPECT_FALSE(AtEnd(film_));
+    SeekRecord(film, std::numeric_limits<std::int32_t>::max());
+    EXPECT_FALSE(AtEnd(film));
     Record record{};
     record.fill('r');
-    ReadRecord(film_, record.data());
+    ReadRecord(film, record.data());
     EXPECT_EQ(PendingIoCode, 0);
     EXPECT_EQ(record, Record{});
-    EXPECT_TRUE(AtEnd(film_));
+    EXPECT_TRUE(AtEnd(film));
 }
 
 TEST_F(SlotTest, ReopeningStartsAtFirstRecord)
@@ -645,8 +645,8 @@ TEST_F(SlotTest, ReopeningStartsAtFirstRecord)
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         OpenFilm(QStringLiteral("films"));
-        EXPECT_FALSE(AtEnd(film_));
-        ReadRecord(film_, record.data());
+        EXPECT_FALSE(AtEnd(film));
+        ReadRecord(film, record.data());
         EXPECT_EQ(PendingIoCode, 0);
         EXPECT_EQ(QByteArray(record.data(), RecordSize), bytes.first(RecordSize));
     }
@@ -662,22 +662,22 @@ TEST_F(SlotTest, MissingStandardInputOpensAndFailsAtFirstUse)
                       if (!c.Prepare())
                           return "cannot prepare the standard input";
                       Report report;
-                      AssignName(film_, QString());
-                      OpenUpdate(film_, RecordSize);
+                      AssignName(film, QString());
+                      OpenUpdate(film, RecordSize);
                       report.Check("open", PendingIoCode, 0);
-                      report.Check("state", static_cast<int>(film_.State),
+                      report.Check("state", static_cast<int>(film.State),
                                    static_cast<int>(SlotState::OpenReadWrite));
-                      report.Check("count", RecordCount(film_), -1);
+                      report.Check("count", RecordCount(film), -1);
                       report.Check("count code", PendingIoCode, 6);
                       PendingIoCode = 0;
-                      report.Check("at end", AtEnd(film_), true);
+                      report.Check("at end", AtEnd(film), true);
                       report.Check("at end code", PendingIoCode, 6);
                       PendingIoCode = 0;
-                      SeekRecord(film_, 0);
+                      SeekRecord(film, 0);
                       report.Check("seek code", PendingIoCode, 6);
                       PendingIoCode = 0;
                       Record record{};
-                      ReadRecord(film_, record.data());
+                      ReadRecord(film, record.data());
                       report.Check("read code", PendingIoCode, 6);
                       return report.Text();
                   }),
@@ -695,18 +695,18 @@ TEST_F(SlotTest, RegularFileAsStandardInputServesAsRecordFile)
                   if (fd < 0 || ::dup2(fd, STDIN_FILENO) != STDIN_FILENO)
                       return "cannot prepare the standard input";
                   Report report;
-                  AssignName(film_, QString());
-                  OpenUpdate(film_, RecordSize);
-                  report.Check("count", RecordCount(film_), 2);
+                  AssignName(film, QString());
+                  OpenUpdate(film, RecordSize);
+                  report.Check("count", RecordCount(film), 2);
                   Record record{};
                   for (int i = 0; i < 2; ++i) {
-                      report.Check("at end before", AtEnd(film_), false);
-                      ReadRecord(film_, record.data());
+                      report.Check("at end before", AtEnd(film), false);
+                      ReadRecord(film, record.data());
                       report.Check("record", record[0], bytes[i * RecordSize]);
                   }
-                  report.Check("at end after", AtEnd(film_), true);
+                  report.Check("at end after", AtEnd(film), true);
                   report.Check("code", PendingIoCode, 0);
-                  AssignName(film_, QString());
+                  AssignName(film, QString());
                   report.Check("standard input open", ::fcntl(STDIN_FILENO, F_GETFD) != -1, true);
                   return report.Text();
               }),
@@ -717,33 +717,33 @@ TEST_F(SlotTest, RegularFileAsStandardInputServesAsRecordFile)
 
 TEST_F(SlotTest, AssignNameClosesTheOpenFile)
 {
-    AssignName(note_, Path("note"));
-    CreateWrite(note_);
-    WriteString(note_, QStringLiteral("abc"));
-    AssignName(note_, Path("note"));
-    EXPECT_EQ(note_.State, SlotState::Closed);
-    EXPECT_EQ(note_.BufferCount, 0);
+    AssignName(note, Path("note"));
+    CreateWrite(note);
+    WriteString(note, QStringLiteral("abc"));
+    AssignName(note, Path("note"));
+    EXPECT_EQ(note.State, SlotState::Closed);
+    EXPECT_EQ(note.BufferCount, 0);
     EXPECT_EQ(ReadBytes("note"), QByteArray("abc"));
-    EraseFile(note_);
+    EraseFile(note);
     EXPECT_EQ(PendingIoCode, 0);
 
     WriteBytes("films", Counting(144));
     OpenFilm(QStringLiteral("films"));
-    AssignName(film_, Path("films"));
-    EXPECT_EQ(film_.State, SlotState::Closed);
-    AssignName(note_, Path("films"));
-    CreateWrite(note_);
+    AssignName(film, Path("films"));
+    EXPECT_EQ(film.State, SlotState::Closed);
+    AssignName(note, Path("films"));
+    CreateWrite(note);
     EXPECT_EQ(PendingIoCode, 0);
 }
 
 TEST_F(SlotTest, OpeningAnOpenSlotWritesAndClosesItsFileFirst)
 {
-    AssignName(note_, Path("note"));
-    CreateWrite(note_);
-    WriteString(note_, QStringLiteral("abc"));
-    OpenRead(note_);
+    AssignName(note, Path("note"));
+    CreateWrite(note);
+    WriteString(note, QStringLiteral("abc"));
+    OpenRead(note);
     EXPECT_EQ(PendingIoCode, 0);
-    EXPECT_EQ(note_.State, SlotState::OpenRead);
+    EXPECT_EQ(note.State, SlotState::OpenRead);
     EXPECT_EQ(ReadBytes("note"), QByteArray("abc"));
 }
 
@@ -752,16 +752,16 @@ TEST_F(SlotTest, RepeatedOpensLeakNoDescriptor)
     WriteBytes("films", Counting(144));
     const int before = OpenDescriptorCount();
     for (int round = 0; round < 1000; ++round) {
-        AssignName(note_, Path("note"));
-        CreateWrite(note_);
-        AssignName(film_, Path("films"));
-        OpenUpdate(film_, RecordSize);
+        AssignName(note, Path("note"));
+        CreateWrite(note);
+        AssignName(film, Path("films"));
+        OpenUpdate(film, RecordSize);
     }
     EXPECT_EQ(PendingIoCode, 0);
-    AssignName(note_, Path("note"));
-    AssignName(film_, Path("films"));
+    AssignName(note, Path("note"));
+    AssignName(film, Path("films"));
     EXPECT_EQ(OpenDescriptorCount(), before);
-    EraseFile(note_);
+    EraseFile(note);
     EXPECT_EQ(PendingIoCode, 0);
 }
 
@@ -771,19 +771,19 @@ TEST_F(SlotTest, FailureReplacesThePendingCodeAndSuccessLeavesIt)
 {
     WriteBytes("note", "text");
     PendingIoCode = 5;
-    AssignName(note_, Path("note"));
-    OpenRead(note_);
+    AssignName(note, Path("note"));
+    OpenRead(note);
     EXPECT_EQ(PendingIoCode, 5);
-    AssignName(note_, Path("missing"));
+    AssignName(note, Path("missing"));
     EXPECT_EQ(PendingIoCode, 5);
-    OpenRead(note_);
+    OpenRead(note);
     EXPECT_EQ(PendingIoCode, 2);
 }
 
 TEST_F(SlotTest, IoCheckRaisesThePendingCodeOnceAndClearsIt)
 {
-    AssignName(note_, Path("missing"));
-    OpenRead(note_);
+    AssignName(note, Path("missing"));
+    OpenRead(note);
     try {
         IoCheck();
         ADD_FAILURE() << "IoCheck raised nothing";

@@ -26,7 +26,7 @@ void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStd
 namespace {
 
 // The records below are written in Windows-1251, whatever the machine's own locale.
-[[maybe_unused]] testing::Environment *const russianAnsiCodePage =
+[[maybe_unused]] testing::Environment *const RussianCodePageEnvironment =
     testing::AddGlobalTestEnvironment(new RussianAnsiCodePage);
 
 unsigned char *RawBytes(TFilm &film) { return reinterpret_cast<unsigned char *>(&film); }
@@ -71,8 +71,8 @@ using FilmCellTextTest = DecimalSeparatorReset;
 TEST_F(FilmCellTextTest, RecordsGiveTheirRowTexts)
 {
     const struct {
-        TFilm film;
-        std::array<QString, FilmColumnCount> texts;
+        TFilm Film;
+        std::array<QString, FilmColumnCount> Texts;
     } cases[] = {
         {MakeFilm("\xC2\xF0\xE5\xEC\xFF \xE2\xE5\xE4\xFC\xEC", "\xF3\xE6\xE0\xF1\xFB",
                   "\xD1\xD1\xD1\xD0", 90, 77.5),
@@ -87,8 +87,8 @@ TEST_F(FilmCellTextTest, RecordsGiveTheirRowTexts)
         {MakeFilm("Tab\tNew\nline", "x", "y", 1, 1e-5), {"Tab\tNew\nline", "x", "y", "1", "1E-5"}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.texts[0].toStdString());
-        EXPECT_EQ(CellTexts(c.film), c.texts);
+        SCOPED_TRACE(c.Texts[0].toStdString());
+        EXPECT_EQ(CellTexts(c.Film), c.Texts);
     }
 }
 
@@ -113,82 +113,83 @@ protected:
 
     void SetUp() override
     {
-        constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
+        constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz";
         for (std::size_t i = 0; i < sizeof(TFilm); ++i)
-            bytes()[i] = static_cast<unsigned char>(letters[i % letters.size()]);
-        guarded_.after.fill('#');
+            Bytes()[i] = static_cast<unsigned char>(Letters[i % Letters.size()]);
+        guarded_.After.fill('#');
     }
 
-    TFilm &film() { return guarded_.film; }
-    unsigned char *bytes() { return RawBytes(guarded_.film); }
+    TFilm &Film() { return guarded_.Film; }
+    unsigned char *Bytes() { return RawBytes(guarded_.Film); }
 
     // The record's own bytes from `first` to `last`, as the text they stand for.
     QString RecordText(std::size_t first, std::size_t last)
     {
-        return QString::fromLatin1(reinterpret_cast<const char *>(bytes() + first),
-                                   static_cast<qsizetype>(last - first + 1));
+        return QString::fromLatin1(reinterpret_cast<const char *>(Bytes() + first),
+                                   static_cast<qsizetype>(last) - static_cast<qsizetype>(first)
+                                       + 1);
     }
 
 private:
     struct {
-        TFilm film;
-        std::array<unsigned char, 256> after;  // what lies beyond the record
+        TFilm Film;
+        std::array<unsigned char, 256> After;  // what lies beyond the record
     } guarded_;
 };
 
 TEST_F(CountedTextTest, CountsWithinTheField)
 {
-    bytes()[0] = 0;
-    EXPECT_EQ(CountedText(film(), 0), QString());
-    bytes()[0] = 3;
-    EXPECT_EQ(CountedText(film(), 0), RecordText(1, 3));
-    bytes()[0] = 20;
-    EXPECT_EQ(CountedText(film(), 0), RecordText(1, 20));
-    bytes()[42] = 15;
-    EXPECT_EQ(CountedText(film(), 42), RecordText(43, 57));
+    Bytes()[0] = 0;
+    EXPECT_EQ(CountedText(Film(), 0), QString());
+    Bytes()[0] = 3;
+    EXPECT_EQ(CountedText(Film(), 0), RecordText(1, 3));
+    Bytes()[0] = 20;
+    EXPECT_EQ(CountedText(Film(), 0), RecordText(1, 20));
+    Bytes()[42] = 15;
+    EXPECT_EQ(CountedText(Film(), 42), RecordText(43, 57));
 }
 
 TEST_F(CountedTextTest, ZeroBytesStayInTheText)
 {
-    PutCounted(film(), 21, 5, "\0A\0\xC6\0"sv);
-    EXPECT_EQ(CountedText(film(), 21), QString(QChar(0)) + u'A' + QChar(0) + u'Ж' + QChar(0));
+    PutCounted(Film(), 21, 5, "\0A\0\xC6\0"sv);
+    EXPECT_EQ(CountedText(Film(), 21), QString(QChar(0)) + u'A' + QChar(0) + u'Ж' + QChar(0));
 }
 
 TEST_F(CountedTextTest, CountsPastTheFieldReadTheFollowingFields)
 {
-    bytes()[0] = 30;
-    bytes()[21] = 20;
-    EXPECT_EQ(CountedText(film(), 0), RecordText(1, 20) + QChar(20) + RecordText(22, 30));
+    Bytes()[0] = 30;
+    Bytes()[21] = 20;
+    EXPECT_EQ(CountedText(Film(), 0), RecordText(1, 20) + QChar(20) + RecordText(22, 30));
 
-    bytes()[42] = 17;
-    film().Year = 0xC0;
-    bytes()[59] = 0xFF;
-    EXPECT_EQ(CountedText(film(), 42), RecordText(43, 57) + QStringLiteral("Ая"));
+    Bytes()[42] = 17;
+    Film().Year = 0xC0;
+    Bytes()[59] = 0xFF;
+    EXPECT_EQ(CountedText(Film(), 42), RecordText(43, 57) + QStringLiteral("Ая"));
 }
 
 TEST_F(CountedTextTest, CountsPastTheRecordStopAtItsLastByte)
 {
     const struct {
-        std::size_t offset;
-        std::uint8_t count;
-        std::size_t last;
+        std::size_t Offset;
+        std::uint8_t Count;
+        std::size_t Last;
     } cases[] = {
-        {0, 71, 71}, {0, 72, 71}, {0, 200, 71}, {0, 255, 71}, {21, 50, 71},
+        {0, 71, 71},  {0, 72, 71},  {0, 200, 71}, {0, 255, 71},  {21, 50, 71},
         {21, 51, 71}, {42, 29, 71}, {42, 30, 71}, {42, 255, 71},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.count));
-        bytes()[c.offset] = c.count;
-        EXPECT_EQ(CountedText(film(), c.offset), RecordText(c.offset + 1, c.last));
-        bytes()[c.offset] = 0;
+        SCOPED_TRACE(std::to_string(c.Offset) + " " + std::to_string(c.Count));
+        Bytes()[c.Offset] = c.Count;
+        EXPECT_EQ(CountedText(Film(), c.Offset), RecordText(c.Offset + 1, c.Last));
+        Bytes()[c.Offset] = 0;
     }
 }
 
 TEST_F(CountedTextTest, YearIsTheBytesValue)
 {
     for (const int year : {0, 7, 10, 99, 100, 255}) {
-        film().Year = static_cast<std::uint8_t>(year);
-        EXPECT_EQ(FilmCellText(film(), 3), QString::number(year));
+        Film().Year = static_cast<std::uint8_t>(year);
+        EXPECT_EQ(FilmCellText(Film(), 3), QString::number(year));
     }
 }
 
@@ -197,8 +198,8 @@ using GeneralNumberTextTest = DecimalSeparatorReset;
 TEST_F(GeneralNumberTextTest, ValuesInGeneralFormat)
 {
     const struct {
-        double value;
-        const char *text;
+        double Value;
+        const char *Text;
     } cases[] = {
         {90, "90"},
         {120, "120"},
@@ -245,16 +246,16 @@ TEST_F(GeneralNumberTextTest, ValuesInGeneralFormat)
         {-std::numeric_limits<double>::max(), "-1.79769313486232E308"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(GeneralNumberText(c.value), QString::fromLatin1(c.text));
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(GeneralNumberText(c.Value), QString::fromLatin1(c.Text));
     }
 }
 
 TEST_F(GeneralNumberTextTest, SpecialBitPatterns)
 {
     const struct {
-        std::uint64_t bits;
-        const char *text;
+        std::uint64_t Bits;
+        const char *Text;
     } cases[] = {
         {0x7FF8000000000000, "NAN"},
         {0xFFF8000000000000, "NAN"},
@@ -267,8 +268,8 @@ TEST_F(GeneralNumberTextTest, SpecialBitPatterns)
         {0x8000000000000001, "-4.94065645841247E-324"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(GeneralNumberText(std::bit_cast<double>(c.bits)), QString::fromLatin1(c.text));
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(GeneralNumberText(std::bit_cast<double>(c.Bits)), QString::fromLatin1(c.Text));
     }
 }
 
@@ -289,9 +290,9 @@ TEST_F(GeneralNumberTextTest, SignallingNanRaisesInvalidOp)
 TEST_F(GeneralNumberTextTest, UsesTheSeparatorCurrentAtTheCall)
 {
     const struct {
-        QChar separator;
-        double value;
-        QString text;
+        QChar Separator;
+        double Value;
+        QString Text;
     } cases[] = {
         {QLatin1Char(','), 1.5, QStringLiteral("1,5")},
         {QLatin1Char(','), 1.5e-7, QStringLiteral("1,5E-7")},
@@ -301,25 +302,27 @@ TEST_F(GeneralNumberTextTest, UsesTheSeparatorCurrentAtTheCall)
         {QLatin1Char('.'), 1.5, QStringLiteral("1.5")},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        SetDecimalSeparator(c.separator);
-        EXPECT_EQ(GeneralNumberText(c.value), c.text);
+        SCOPED_TRACE(c.Text.toStdString());
+        SetDecimalSeparator(c.Separator);
+        EXPECT_EQ(GeneralNumberText(c.Value), c.Text);
     }
 }
 
 TEST_F(GeneralNumberTextTest, SettingsOfOtherThanOneCharacterGiveAPoint)
 {
     const struct {
-        QString setting;
-        QChar separator;
+        QString Setting;
+        QChar Separator;
     } cases[] = {
-        {QStringLiteral(","), QLatin1Char(',')}, {QStringLiteral("٫"), QChar(0x066B)},
-        {QStringLiteral(",,"), QLatin1Char('.')}, {QStringLiteral(", "), QLatin1Char('.')},
+        {QStringLiteral(","), QLatin1Char(',')},
+        {QStringLiteral("٫"), QChar(0x066B)},
+        {QStringLiteral(",,"), QLatin1Char('.')},
+        {QStringLiteral(", "), QLatin1Char('.')},
         {QString(), QLatin1Char('.')},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.setting.toStdString());
-        EXPECT_EQ(DecimalSeparatorFromSetting(c.setting), c.separator);
+        SCOPED_TRACE(c.Setting.toStdString());
+        EXPECT_EQ(DecimalSeparatorFromSetting(c.Setting), c.Separator);
     }
     SetDecimalSeparator(DecimalSeparatorFromSetting(QStringLiteral(",,")));
     EXPECT_EQ(GeneralNumberText(1.5), QStringLiteral("1.5"));
@@ -330,9 +333,9 @@ TEST(ReadDecimalSeparatorTest, FollowsTheUsersNumberLocale)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
-        const char *lcAll;
-        const char *lcNumeric;
-        const char *expected;
+        const char *LcAll;
+        const char *LcNumeric;
+        const char *Expected;
     } cases[] = {
         {"de_DE.UTF-8", "en_US.UTF-8", "\\[\\.,\\]"},
         {"", "ru_RU.UTF-8", "\\[\\.,\\]"},
@@ -340,17 +343,17 @@ TEST(ReadDecimalSeparatorTest, FollowsTheUsersNumberLocale)
         {"C", "de_DE.UTF-8", "\\[\\.\\.\\]"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.lcAll);
+        SCOPED_TRACE(c.LcAll);
         EXPECT_EXIT(
             {
-                setenv("LC_ALL", c.lcAll, 1);
-                setenv("LC_NUMERIC", c.lcNumeric, 1);
+                setenv("LC_ALL", c.LcAll, 1);
+                setenv("LC_NUMERIC", c.LcNumeric, 1);
                 const char before = DecimalSeparator().toLatin1();
                 ReadDecimalSeparator();
                 std::fprintf(stderr, "[%c%c]\n", before, DecimalSeparator().toLatin1());
                 std::exit(0);
             },
-            testing::ExitedWithCode(0), c.expected);
+            testing::ExitedWithCode(0), c.Expected);
     }
 }
 

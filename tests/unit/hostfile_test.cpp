@@ -28,7 +28,6 @@ using host::Access;
 using host::Disposition;
 using host::Share;
 
-
 // The three ways the file slots open a file.
 struct OpenMode {
     const char *Label;
@@ -38,8 +37,8 @@ struct OpenMode {
 };
 constexpr OpenMode ReadSharingRead{"read, others read", Access::Read, Share::Read,
                                    Disposition::OpenExisting};
-constexpr OpenMode CreateSharingRead{"create for writing, others read", Access::Write,
-                                     Share::Read, Disposition::CreateAlways};
+constexpr OpenMode CreateSharingRead{"create for writing, others read", Access::Write, Share::Read,
+                                     Disposition::CreateAlways};
 constexpr OpenMode UpdateSharingAll{"read and write, others too", Access::ReadWrite,
                                     Share::ReadWrite, Disposition::OpenExisting};
 
@@ -54,16 +53,16 @@ class HostFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder_.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(folder_.path()).constData(), 0777), 0);
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
         WriteBytes("plain", "0123456789");
-        ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
+        ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
     }
 
     // A folder a test made unwritable must become removable again.
     void TearDown() override { ::chmod(QFile::encodeName(Path("locked")).constData(), 0755); }
 
-    QString Path(const QString &name) const { return folder_.path() + u'/' + name; }
+    QString Path(const QString &name) const { return folder.path() + u'/' + name; }
 
     void WriteBytes(const QString &name, const QByteArray &bytes) const
     {
@@ -74,11 +73,11 @@ protected:
 
     QStringList Entries() const
     {
-        return QDir(folder_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
-                                              QDir::Name);
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     }
 
-    QTemporaryDir folder_{QStringLiteral("/tmp/hostfile-test-XXXXXX")};
+    QTemporaryDir folder{QStringLiteral("/tmp/hostfile-test-XXXXXX")};
 };
 
 TEST(CodeFromErrnoTest, MapsErrnoToDesktopCodes)
@@ -87,10 +86,10 @@ TEST(CodeFromErrnoTest, MapsErrnoToDesktopCodes)
         int Error;
         std::int32_t Code;
     } cases[] = {
-        {ENOENT, 2},  {ENOTDIR, 3},    {EMFILE, 4},   {ENFILE, 4},   {EACCES, 5},
-        {EPERM, 5},   {EISDIR, 5},     {EROFS, 5},    {ETXTBSY, 5},  {ENOSPC, 112},
-        {EDQUOT, 112}, {EILSEQ, 123},  {ENAMETOOLONG, 206},          {EFBIG, 223},
-        {EIO, 1117},  {EINVAL, 31},    {ELOOP, 31},   {EBADF, 31},   {0, 31},
+        {ENOENT, 2},   {ENOTDIR, 3},  {EMFILE, 4},         {ENFILE, 4},  {EACCES, 5},
+        {EPERM, 5},    {EISDIR, 5},   {EROFS, 5},          {ETXTBSY, 5}, {ENOSPC, 112},
+        {EDQUOT, 112}, {EILSEQ, 123}, {ENAMETOOLONG, 206}, {EFBIG, 223}, {EIO, 1117},
+        {EINVAL, 31},  {ELOOP, 31},   {EBADF, 31},         {0, 31},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Error);
@@ -122,16 +121,15 @@ const OpenFault OpenFaults[] = {
     {"MissingFileForReading", [] { return QStringLiteral("missing"); }, ReadSharingRead, 2},
     {"MissingFileForUpdate", [] { return QStringLiteral("missing"); }, UpdateSharingAll, 2},
     {"MissingDirectory", [] { return QStringLiteral("none/file"); }, ReadSharingRead, 3},
-    {"MissingDirectoryOnCreate", [] { return QStringLiteral("none/file"); }, CreateSharingRead,
-     3},
+    {"MissingDirectoryOnCreate", [] { return QStringLiteral("none/file"); }, CreateSharingRead, 3},
     {"FileUsedAsDirectory", [] { return QStringLiteral("plain/file"); }, CreateSharingRead, 3},
     {"DirectoryForReading", [] { return QStringLiteral("sub"); }, ReadSharingRead, 5},
     {"DirectoryForUpdate", [] { return QStringLiteral("sub"); }, UpdateSharingAll, 5},
     {"DirectoryOnCreate", [] { return QStringLiteral("sub"); }, CreateSharingRead, 5},
     {"NameWithZeroCharacter", [] { return QStringLiteral("a") + QChar(0) + QStringLiteral("b"); },
      CreateSharingRead, 123},
-    {"NameWithLoneSurrogate", [] { return QStringLiteral("a") + QChar(0xD800); },
-     CreateSharingRead, 123},
+    {"NameWithLoneSurrogate", [] { return QStringLiteral("a") + QChar(0xD800); }, CreateSharingRead,
+     123},
     {"NameLongerThanFileSystemTakes", [] { return QString(256, u'n'); }, CreateSharingRead, 206},
 };
 
@@ -319,8 +317,7 @@ TEST_F(HostFileTest, StandardInputThatIsNoRegularFileGivesNullHandle)
     std::vector<StandardInputCase> cases = UnusableStandardInputs();
     cases.push_back(
         // A file opened while the standard input is closed does not take its place.
-        {"closed, then a file opened",
-         [plain] {
+        {"closed, then a file opened", [plain] {
              ::close(STDIN_FILENO);
              host::File file;
              return host::OpenFile(QFile::decodeName(plain), Access::Read, Share::Read,
@@ -403,8 +400,9 @@ TEST_F(HostFileTest, TooManyOpenFiles)
                       return "cannot lower the limit";
                   for (int i = 0; i < 32; ++i) {
                       host::File file;
-                      const std::int32_t code = host::OpenFile(
-                          Path("plain"), Access::Read, Share::Read, Disposition::OpenExisting, file);
+                      const std::int32_t code =
+                          host::OpenFile(Path("plain"), Access::Read, Share::Read,
+                                         Disposition::OpenExisting, file);
                       if (code != 0)
                           return Report().Check("code", code, 4).Text();
                   }
@@ -449,7 +447,7 @@ TEST_F(HostFileTest, AccessRefusedToUnprivilegedProcess)
 {
     WriteBytes("readonly", "0123456789");
     ASSERT_EQ(::chmod(QFile::encodeName(Path("readonly")).constData(), 0444), 0);
-    ASSERT_TRUE(QDir(folder_.path()).mkdir("locked"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("locked"));
     WriteBytes("locked/file", "x");
     const QByteArray locked = QFile::encodeName(Path("locked"));
     ASSERT_EQ(::chmod(locked.constData(), 0555), 0);

@@ -24,7 +24,7 @@
 namespace {
 
 // Expected texts assume one character per byte and "." in numbers, whatever the locale.
-[[maybe_unused]] testing::Environment *const russianAnsiCodePage =
+[[maybe_unused]] testing::Environment *const RussianCodePageEnvironment =
     testing::AddGlobalTestEnvironment(new RussianAnsiCodePage);
 
 using RecordImage = std::array<unsigned char, sizeof(TFilm)>;
@@ -40,8 +40,8 @@ std::unique_ptr<TFilm> OnHeap(const RecordImage &image)
 
 // Fillings for the bytes around the length byte under test; none makes Duration a signalling NaN.
 struct Filling {
-    const char *what;
-    unsigned char (*byte)(std::size_t index);
+    const char *What;
+    unsigned char (*Byte)(std::size_t index);
 };
 const Filling Fillings[] = {
     {"zeros", [](std::size_t) -> unsigned char { return 0x00; }},
@@ -53,9 +53,9 @@ const Filling Fillings[] = {
 };
 
 struct TextField {
-    const char *name;
-    std::size_t offset;
-    std::size_t column;
+    const char *Name;
+    std::size_t Offset;
+    std::size_t Column;
 };
 constexpr TextField TextFields[] = {{"Title", 0, 0}, {"Genre", 21, 1}, {"Country", 42, 2}};
 
@@ -78,8 +78,8 @@ bool IsSignallingNan(std::uint64_t bits)
 
 // The duration column's text, or what went wrong instead.
 struct DurationOutcome {
-    QString text;
-    bool invalidOp = false;
+    QString Text;
+    bool InvalidOp = false;
 };
 
 DurationOutcome DurationColumn(std::uint64_t bits)
@@ -99,48 +99,48 @@ void ExpectDurationOutcome(std::uint64_t bits)
 {
     const DurationOutcome outcome = DurationColumn(bits);
     if (IsSignallingNan(bits)) {
-        EXPECT_TRUE(outcome.invalidOp) << "no EInvalidOp, text " << outcome.text.toStdString();
+        EXPECT_TRUE(outcome.InvalidOp) << "no EInvalidOp, text " << outcome.Text.toStdString();
         return;
     }
-    ASSERT_FALSE(outcome.invalidOp);
-    EXPECT_FALSE(outcome.text.isEmpty());
-    EXPECT_LE(outcome.text.size(), LongestNumberText) << outcome.text.toStdString();
-    if (outcome.text == u"NAN" || outcome.text == u"INF" || outcome.text == u"-INF")
+    ASSERT_FALSE(outcome.InvalidOp);
+    EXPECT_FALSE(outcome.Text.isEmpty());
+    EXPECT_LE(outcome.Text.size(), LongestNumberText) << outcome.Text.toStdString();
+    if (outcome.Text == u"NAN" || outcome.Text == u"INF" || outcome.Text == u"-INF")
         return;
-    EXPECT_TRUE(std::all_of(outcome.text.begin(), outcome.text.end(), IsNumberCharacter))
-        << outcome.text.toStdString();
+    EXPECT_TRUE(std::all_of(outcome.Text.begin(), outcome.Text.end(), IsNumberCharacter))
+        << outcome.Text.toStdString();
 }
 
 TEST(RecordBytesTest, TextColumnsTakeNoBytesFromBeyondTheRecord)
 {
     const CodePage cp1251(1251);
     for (const Filling &filling : Fillings) {
-        SCOPED_TRACE(filling.what);
+        SCOPED_TRACE(filling.What);
         RecordImage image;
         for (std::size_t i = 0; i < image.size(); ++i)
-            image[i] = filling.byte(i);
+            image[i] = filling.Byte(i);
         for (const TextField &field : TextFields) {
             for (int count = 0; count <= 255; ++count) {
-                SCOPED_TRACE(std::string(field.name) + " length " + std::to_string(count));
-                image[field.offset] = static_cast<unsigned char>(count);
+                SCOPED_TRACE(std::string(field.Name) + " length " + std::to_string(count));
+                image[field.Offset] = static_cast<unsigned char>(count);
                 const auto film = OnHeap(image);
-                const std::size_t available = sizeof(TFilm) - 1 - field.offset;
+                const std::size_t available = sizeof(TFilm) - 1 - field.Offset;
                 const std::size_t taken = std::min<std::size_t>(count, available);
 
                 std::array<QString, FilmColumnCount> texts;
                 for (int column = 0; column < FilmColumnCount; ++column)
                     texts[std::size_t(column)] = FilmCellText(*film, column);
 
-                const QString &text = texts[field.column];
+                const QString &text = texts[field.Column];
                 ASSERT_LE(std::size_t(text.size()), taken);
-                EXPECT_EQ(text, cp1251.Decode(reinterpret_cast<const char *>(film.get()) +
-                                                  field.offset + 1,
-                                              taken))
+                EXPECT_EQ(text,
+                          cp1251.Decode(
+                              reinterpret_cast<const char *>(film.get()) + field.Offset + 1, taken))
                     << "the bytes that follow the length byte, up to the record's end";
                 EXPECT_EQ(texts[3], QString::number(image[offsetof(TFilm, Year)]));
                 EXPECT_FALSE(texts[4].isEmpty());
             }
-            image[field.offset] = filling.byte(field.offset);
+            image[field.Offset] = filling.Byte(field.Offset);
         }
     }
 }
@@ -148,8 +148,8 @@ TEST(RecordBytesTest, TextColumnsTakeNoBytesFromBeyondTheRecord)
 TEST(RecordBytesTest, EveryKindOfDurationHasATextOrIsAnInvalidOperation)
 {
     const struct {
-        const char *what;
-        std::uint64_t bits;
+        const char *What;
+        std::uint64_t Bits;
     } cases[] = {
         {"+0", 0x0000000000000000},
         {"-0", 0x8000000000000000},
@@ -175,8 +175,8 @@ TEST(RecordBytesTest, EveryKindOfDurationHasATextOrIsAnInvalidOperation)
         {"signalling NaN, negative, full payload", 0xFFF7FFFFFFFFFFFF},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        ExpectDurationOutcome(c.bits);
+        SCOPED_TRACE(c.What);
+        ExpectDurationOutcome(c.Bits);
     }
 }
 
