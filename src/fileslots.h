@@ -57,5 +57,13 @@ bool AtEnd(RecordSlot &slot);
 // Reads the next record into `record`, which holds the slot's record size in bytes.
 void ReadRecord(RecordSlot &slot, void *record);
 
-// Raises EInOutError for a pending result code and clears it.
-void IoCheck();
+// Raises EInOutError for the pending result code and clears it.
+[[noreturn]] void RaisePendingIoCode();
+
+// Raises EInOutError for a pending result code and clears it. Inline: the commands call it after
+// every slot operation, a listing twice per record.
+inline void IoCheck()
+{
+    if (PendingIoCode != 0)
+        RaisePendingIoCode();
+}

@@ -58,8 +58,6 @@ StringGrid::StringGrid(QWidget *parent)
 
 StringGrid::~StringGrid() = default;
 
-int StringGrid::ColCount() const { return cols_.Count(); }
-
 void StringGrid::SetColCount(int count)
 {
     count = std::max(count, 1);
@@ -71,8 +69,6 @@ void StringGrid::SetColCount(int count)
     cols_.SetCount(count);
     AfterCountChange(shrunk);
 }
-
-int StringGrid::RowCount() const { return rows_.Count(); }
 
 void StringGrid::SetRowCount(int count)
 {
@@ -151,9 +147,11 @@ void StringGrid::SetRowHeights(int row, int height)
 
 QString StringGrid::Cells(int col, int row) const { return cells_->Text(col, row); }
 
-void StringGrid::SetCells(int col, int row, const QString &text)
+void StringGrid::SetCells(int col, int row, QStringView text)
 {
     cells_->SetText(col, row, text);
+    if (viewUpdatePending_)
+        return;  // the whole view is repainted anyway
     const QRect area = CellRect(col, row).intersected(viewport()->rect());
     if (!area.isEmpty())
         viewport()->update(area);

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -38,9 +39,9 @@ public:
 
     // Counts are at least 1 and keep at least one ordinary column and row; a new count equal to
     // the old one changes nothing. A change never fires clicked().
-    int ColCount() const;
+    int ColCount() const { return cols_.Count(); }
     void SetColCount(int count);
-    int RowCount() const;
+    int RowCount() const { return rows_.Count(); }
     void SetRowCount(int count);
     // Changing a fixed count makes the first ordinary cell current and scrolls back to it.
     // Raises EInvalidGridOperation unless 0 <= count < ColCount() (RowCount()).
@@ -57,7 +58,7 @@ public:
 
     QString Cells(int col, int row) const;
     // Stores the text whatever the counts; never fails and never fires clicked().
-    void SetCells(int col, int row, const QString &text);
+    void SetCells(int col, int row, QStringView text);
 
     // The current cell and the selected rectangle (left, top, right, bottom as cell indices).
     int Col() const;
