@@ -88,7 +88,11 @@ SignificantDigits RoundedDigits(double magnitude)
         --count;
     }
     SignificantDigits result{};
-    std::to_chars(result.Digits.data(), result.Digits.data() + count, digits);
+    // By hand rather than through the library: a listing makes one such number per record.
+    for (int i = count - 1; i >= 0; --i) {
+        result.Digits[std::size_t(i)] = char('0' + digits % 10);
+        digits /= 10;
+    }
     result.Count = count;
     result.Exponent = exponent;
     return result;
@@ -200,6 +204,12 @@ std::pair<const char *, std::size_t> CountedBytes(const TFilm &film, std::size_t
 QStringView CountedText(const TFilm &film, std::size_t offset, FilmCellBuffer &buffer)
 {
     const auto [bytes, count] = CountedBytes(film, offset);
+    if (buffer.ByteTable) {
+        // A byte per character, at most 71 of them: the buffer always has the room.
+        for (std::size_t i = 0; i < count; ++i)
+            buffer.Chars[i] = QChar(buffer.ByteTable[static_cast<unsigned char>(bytes[i])]);
+        return QStringView(buffer.Chars.data(), qsizetype(count));
+    }
     const qsizetype size = AnsiCodePage().Decode(bytes, count, buffer.Chars.data(),
                                                  static_cast<qsizetype>(buffer.Chars.size()));
     if (size >= 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileslots.h"
+#include "host/codepage.h"
 
 #include <QString>
 #include <QStringView>
@@ -57,6 +58,8 @@ QString FilmCellText(const TFilm &film, int column);
 struct FilmCellBuffer {
     std::array<QChar, sizeof(TFilm)> Chars;
     QString Spill;  // a text longer than Chars
+    // The ANSI code page's character of each byte when it has one byte per character, or null.
+    const char16_t *ByteTable = AnsiCodePage().ByteTable();
 };
 
 // FilmCellText made in `buffer`, so that in a single-byte code page no memory is taken. The view

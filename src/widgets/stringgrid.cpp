@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -78,8 +79,10 @@ void StringGrid::SetRowCount(int count)
     if (fixedRows_ >= count)
         SetFixedRows(count - 1);
     const bool shrunk = count < RowCount();
+    // Rows added below the view change nothing in it but the scroll bar, as a listing's do.
+    const bool belowView = !shrunk && IsBelowView(RowCount());
     rows_.SetCount(count);
-    AfterCountChange(shrunk);
+    AfterCountChange(shrunk, !belowView);
 }
 
 int StringGrid::FixedCols() const { return fixedCols_; }
@@ -150,8 +153,8 @@ QString StringGrid::Cells(int col, int row) const { return cells_->Text(col, row
 void StringGrid::SetCells(int col, int row, QStringView text)
 {
     cells_->SetText(col, row, text);
-    if (viewUpdatePending_)
-        return;  // the whole view is repainted anyway
+    if (viewUpdatePending_ || IsBelowView(row))
+        return;  // the whole view is repainted anyway, or the cell is not in it
     const QRect area = CellRect(col, row).intersected(viewport()->rect());
     if (!area.isEmpty())
         viewport()->update(area);
@@ -224,7 +227,13 @@ void StringGrid::ResetToFirstCell()
     RequestScrollBarSync();
 }
 
-void StringGrid::AfterCountChange(bool shrunk)
+bool StringGrid::IsBelowView(int row) const
+{
+    // Every row takes at least its grid line.
+    return row - topRow_ > viewportHeight_;
+}
+
+void StringGrid::AfterCountChange(bool shrunk, bool redraw)
 {
     const QPoint inRange(std::min(current_.x(), ColCount() - 1),
                          std::min(current_.y(), RowCount() - 1));
@@ -236,7 +245,8 @@ void StringGrid::AfterCountChange(bool shrunk)
         SetTopLeft(std::min(topRow_, MaxTopRow()), std::min(leftCol_, MaxLeftCol()));
     if (moved)
         ScrollToCurrent();
-    InvalidateView();
+    if (redraw || moved)
+        InvalidateView();
     RequestScrollBarSync();
 }
 
@@ -356,6 +366,13 @@ void StringGrid::paintEvent(QPaintEvent *event)
     picture.Current = current_;
     picture.Focused = hasFocus();
     PaintGrid(painter, palette(), picture, *cells_, event->rect());
+}
+
+bool StringGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        viewportHeight_ = static_cast<QResizeEvent *>(event)->size().height();
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void StringGrid::resizeEvent(QResizeEvent *event)

@@ -84,6 +84,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -100,7 +101,9 @@ private:
     bool IsOrdinary(QPoint cell) const;
     void CheckOrdinary(QPoint cell) const;
     void ResetToFirstCell();
-    void AfterCountChange(bool shrunk);
+    // Whether a row lies below what the view can show, whatever the row heights.
+    bool IsBelowView(int row) const;
+    void AfterCountChange(bool shrunk, bool redraw = true);
 
     // Makes `cell` current, with the anchor too unless the selection is being extended, and
     // scrolls it into view.
@@ -140,6 +143,7 @@ private:
     QPoint anchor_;
     int topRow_ = 1;
     int leftCol_ = 1;
+    int viewportHeight_ = 0;  // kept from the viewport's resizes, for the per-cell checks
 
     bool selecting_ = false;
     int wheelDelta_ = 0;

@@ -18,10 +18,11 @@ constexpr qint64 BusyCursorDelay = 200;
 constexpr qint64 WindowDelay = 500;
 // Steps between readings of the clock.
 constexpr int StepsPerCheck = 16;
-// The event loop runs at most this often, and takes at most an eightieth of the time: a slow
-// repaint spaces the runs further apart.
-constexpr qint64 UpdateInterval = 80;
-constexpr qint64 UpdateShare = 80;
+// The event loop runs at most this often, and takes at most a hundredth of the time: a slow
+// repaint spaces the runs further apart, up to a limit that keeps the cancel button quick.
+constexpr qint64 UpdateInterval = 100;
+constexpr qint64 UpdateShare = 100;
+constexpr qint64 LongestUpdateInterval = 250;
 
 bool &Enabled()
 {
@@ -71,7 +72,8 @@ bool TaskProgress::Check()
     if (dialog_ && now >= nextUpdate_) {
         Update();
         const qint64 after = clock_.elapsed();
-        nextUpdate_ = after + std::max(UpdateInterval, (after - now) * UpdateShare);
+        nextUpdate_ =
+            after + std::clamp((after - now) * UpdateShare, UpdateInterval, LongestUpdateInterval);
     }
     return !stop_;
 }
@@ -104,6 +106,7 @@ void TaskProgress::Update()
     bar_->setRange(0, all > 0 ? ProgressValue(std::max(all, done_)) : 0);
     bar_->setValue(ProgressValue(done_));
     QApplication::processEvents();
-    if (dialog_->wasCanceled())
+    // Cancelled, or hidden some other way (a dialog hides itself on Esc): either stops the task.
+    if (dialog_->wasCanceled() || !dialog_->isVisible())
         stop_ = true;
 }
