@@ -12,6 +12,11 @@ namespace {
 
 constexpr int GeneralDigits = 15;
 
+// The fields of an IEEE 754 double.
+constexpr std::uint64_t ExponentMask = std::uint64_t{0x7FF} << 52;
+constexpr std::uint64_t FractionMask = (std::uint64_t{1} << 52) - 1;
+constexpr std::uint64_t QuietBit = std::uint64_t{1} << 51;
+
 // A magnitude reduced to at most 15 significant digits: 0.d1…dk × 10^exponent, dk not zero.
 struct SignificantDigits {
     std::array<char, GeneralDigits> Digits;
@@ -106,17 +111,21 @@ QString CountedText(const TFilm &film, std::size_t offset)
     return AnsiCodePage().Decode(record + offset + 1, std::min(count, bytesToRecordEnd));
 }
 
+bool IsSignallingNan(double value)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return (bits & ExponentMask) == ExponentMask && (bits & FractionMask) != 0
+           && (bits & QuietBit) == 0;
+}
+
 QString GeneralNumberText(double value)
 {
-    constexpr std::uint64_t FractionMask = (std::uint64_t{1} << 52) - 1;
-    constexpr std::uint64_t QuietBit = std::uint64_t{1} << 51;
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
-    if (((bits >> 52) & 0x7FF) == 0x7FF) {
-        const std::uint64_t fraction = bits & FractionMask;
-        if (fraction == 0)
+    if ((bits & ExponentMask) == ExponentMask) {
+        if ((bits & FractionMask) == 0)
             return negative ? QStringLiteral("-INF") : QStringLiteral("INF");
-        if ((fraction & QuietBit) == 0)
+        if (IsSignallingNan(value))
             throw EInvalidOp();
         return QStringLiteral("NAN");
     }

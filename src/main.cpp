@@ -19,6 +19,5 @@ int main(int argc, char **argv)
     window->show();
     const int exitCode = application.exec();
     window.reset();
-    Form1 = nullptr;
     return exitCode;
 }

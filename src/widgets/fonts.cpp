@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QFontDatabase>
 
+QString TahomaFontFile() { return QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"); }
+
 void LoadDesktopFonts()
 {
     static const bool loaded = [] {
-        const QString tahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+        const QString tahoma = TahomaFontFile();
         return QFile::exists(tahoma) && QFontDatabase::addApplicationFont(tahoma) >= 0;
     }();
     Q_UNUSED(loaded);

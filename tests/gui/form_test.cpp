@@ -2,6 +2,7 @@
 #include "formfixture.h"
 
 #include "host/decimalseparator.h"
+#include "widgets/fonts.h"
 #include "widgets/pushbutton.h"
 #include "widgets/stringgrid.h"
 
@@ -124,7 +125,7 @@ TEST_F(FormTest, EveryControlStandsInItsPlaceWithItsKindAndStartText)
 
 TEST_F(FormTest, FontsAreTahomaWhereTheSystemHasIt)
 {
-    if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
+    if (!QFile::exists(TahomaFontFile()))
         GTEST_SKIP() << "no Tahoma face installed";
     EXPECT_EQ(QFontInfo(form->font()).family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(QFontInfo(form->Label1->font()).family(), QStringLiteral("Tahoma"));
@@ -223,7 +224,7 @@ TEST_F(FormTest, DeleteRecordButtonChangesNothing)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(form->StringGrid1->RowCount(), 5);
     EXPECT_TRUE(form->StringGrid1->Cells(0, 0).isEmpty());
-    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(QDir(FolderPath()).isEmpty());
 }
 
 TEST_F(FormTest, ClickOnATableCellResetsItToTwoHeadedRows)
@@ -269,7 +270,7 @@ TEST_F(FormTest, CloseButtonClosesTheWindowWithoutWritingAFile)
     Click(form->Button6);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(QDir(FolderPath()).isEmpty());
 }
 
 TEST_F(FormTest, CreateThenCloseLeavesAnEmptyNoteFile)

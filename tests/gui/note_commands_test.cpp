@@ -53,7 +53,7 @@ TEST_F(NoteCommands, WritingPutsTheTitleInTheAnsiCodePage)
 
 TEST_F(NoteCommands, WritingWithoutAnOpenFileFailsWith103AndLeavesTheFileAlone)
 {
-    WriteFile(Note, "kept");
+    WriteBytes(Note, "kept");
     form->Edit1->setText(QString());
     Click(form->Button1);
     EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("I/O error 103.")});
@@ -69,7 +69,7 @@ TEST_F(NoteCommands, WritingWithoutAnOpenFileFailsWith103AndLeavesTheFileAlone)
 
 TEST_F(NoteCommands, CreatingEmptiesTheFileAndLeavesItOpenForWriting)
 {
-    WriteFile(Note, "old content");
+    WriteBytes(Note, "old content");
     Click(form->Button4);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(QFile::exists(Path(Note)));
@@ -96,7 +96,7 @@ TEST_F(NoteCommands, FileLeftOpenByCreatingCanBeCreatedAgainListedOrDeleted)
 
 TEST_F(NoteCommands, ListingCopiesTheFiveFieldsIntoRowOneAndLeavesTheFile)
 {
-    WriteFile(Note, "");
+    WriteBytes(Note, "");
     const QStringList texts = {QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
                                QStringLiteral("Россия"), QStringLiteral("1990"),
                                QStringLiteral("  90 мин ")};
@@ -133,7 +133,7 @@ TEST_F(NoteCommands, ListingAMissingFileChangesNothing)
 
 TEST_F(NoteCommands, DeletingTwiceFailsTheSecondTime)
 {
-    WriteFile(Note, "x");
+    WriteBytes(Note, "x");
     Click(form->Button8);
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(QFile::exists(Path(Note)));
@@ -162,7 +162,7 @@ TEST_F(NoteCommands, FullDiskLosesTheWaitingBytesAndKeepsTheFileOpenForWriting)
 
 TEST_F(NoteCommands, ReadOnlyFolderRefusesCreatingForAnUnprivilegedUser)
 {
-    ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(FolderPath()).constData(), 0555), 0);
     const std::string report = RunUnprivileged([this] {
         Click(form->Button4);
         return Report()
@@ -172,5 +172,5 @@ TEST_F(NoteCommands, ReadOnlyFolderRefusesCreatingForAnUnprivilegedUser)
             .Text();
     });
     EXPECT_EQ(report, "");
-    chmod(QFile::encodeName(folder.path()).constData(), 0700);
+    chmod(QFile::encodeName(FolderPath()).constData(), 0700);
 }

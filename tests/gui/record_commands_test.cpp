@@ -1,5 +1,6 @@
 // "Открыть файл" and "Добавить запись" on real record files, through the real window.
 #include "formfixture.h"
+#include "slotposition.h"
 
 #include "childprocess.h"
 #include "filmrecord.h"
@@ -80,17 +81,11 @@ protected:
         EXPECT_EQ(form->StringGrid1->ColWidths(0), 156);
         EXPECT_EQ(form->StringGrid1->RowCount(), 5);
     }
-    std::int64_t FilmFilePosition() const
-    {
-        std::int64_t position = -1;
-        EXPECT_EQ(host::FilePosition(FilmFile.Handle, position), 0);
-        return position;
-    }
 };
 
 TEST_F(RecordCommands, ListingPutsEachRecordInARowBelowTheHeader)
 {
-    WriteFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    WriteBytes(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
     Open();
     EXPECT_TRUE(boxes.empty());
     ExpectHeaded();
@@ -100,7 +95,7 @@ TEST_F(RecordCommands, ListingPutsEachRecordInARowBelowTheHeader)
     EXPECT_EQ(form->StringGrid1->RowCount(), 4) << "set, not raised: down from 5";
     EXPECT_EQ(FilmCount, 3);
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
-    EXPECT_EQ(FilmFilePosition(), 216);
+    EXPECT_EQ(SlotPosition(FilmFile), 216);
 
     // Listing again numbers on from the first listing.
     Open();
@@ -124,25 +119,25 @@ TEST_F(RecordCommands, OnlyWholeRecordsAreListed)
         form->StringGrid1->SetRowCount(5);
         QByteArray bytes = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
         bytes.resize(c.Size);
-        WriteFile(Films, bytes);
+        WriteBytes(Films, bytes);
         Open();
         EXPECT_TRUE(boxes.empty());
         ExpectHeaded();
         EXPECT_EQ(FilmCount, c.Records);
         EXPECT_EQ(form->StringGrid1->RowCount(), c.Records ? c.Records + 1 : 5);
-        EXPECT_EQ(FilmFilePosition(), 72 * c.Records);
+        EXPECT_EQ(SlotPosition(FilmFile), 72 * c.Records);
     }
 }
 
 TEST_F(RecordCommands, ListingAfterAResetShowsHiddenRowsAgain)
 {
-    WriteFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    WriteBytes(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
     Open();
     StringGrid *grid = form->StringGrid1;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 1).center());
     ASSERT_EQ(grid->RowCount(), 2);
 
-    WriteFile(Films, RecordBytes({Carrot().Record, Boy().Record}));
+    WriteBytes(Films, RecordBytes({Carrot().Record, Boy().Record}));
     Open();
     EXPECT_EQ(grid->RowCount(), 6);
     EXPECT_EQ(FilmCount, 5);
@@ -154,7 +149,7 @@ TEST_F(RecordCommands, ListingAfterAResetShowsHiddenRowsAgain)
 
 TEST_F(RecordCommands, SignallingNanStopsTheListingInsideItsRow)
 {
-    WriteFile(Films, RecordBytes({Witches().Record, Broken().Record, Boy().Record}));
+    WriteBytes(Films, RecordBytes({Witches().Record, Broken().Record, Boy().Record}));
     form->StringGrid1->SetCells(4, 2, QStringLiteral("before"));
     Open();
     EXPECT_EQ(BoxTexts(),
@@ -192,9 +187,9 @@ TEST_F(RecordCommands, FailedOpenLeavesTableAndCountUntouched)
 
 TEST_F(RecordCommands, ReadOnlyRecordFileIsRefusedToAnUnprivilegedUser)
 {
-    WriteFile(Films, RecordBytes({Witches().Record}));
+    WriteBytes(Films, RecordBytes({Witches().Record}));
     ASSERT_EQ(chmod(QFile::encodeName(Path(Films)).constData(), 0444), 0);
-    ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(FolderPath()).constData(), 0755), 0);
     const std::string report = RunUnprivileged([this] {
         Report result;
         for (auto command : {&RecordCommands::Open, &RecordCommands::Append}) {
@@ -232,10 +227,10 @@ TEST_F(RecordCommands, AppendingPositionsAfterTheLastWholeRecord)
 {
     QByteArray bytes = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
     bytes.resize(150);
-    WriteFile(Films, bytes);
+    WriteBytes(Films, bytes);
     Append();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(FilmFilePosition(), 144);
+    EXPECT_EQ(SlotPosition(FilmFile), 144);
     EXPECT_EQ(FilmCount, 0);
     ExpectUntouchedTable();
     EXPECT_EQ(BytesOf(Films), bytes) << "nothing written";

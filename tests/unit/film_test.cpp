@@ -1,4 +1,5 @@
 #include "film.h"
+#include "qtprinters.h"
 
 #include "host/codepage.h"
 #include "host/decimalseparator.h"
@@ -14,14 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <ostream>
 #include <string>
 #include <string_view>
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
-
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,10 +1,13 @@
+// Host faults of single file calls belong here: how each POSIX failure of open, read, write, seek,
+// size, close or delete becomes a result code. Faults seen through a slot (buffering, states,
+// record counts, what a command leaves in the file) belong in fileslots_test.
 #include "host/hosterrors.h"
 #include "host/hostfile.h"
+#include "scratchfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "childprocess.h"
 
@@ -49,35 +52,26 @@ std::int32_t Open(const QString &name, const OpenMode &mode, host::File &file)
 
 // A fresh folder under /tmp that `nobody` can reach, holding a 10-byte file "plain" and an
 // empty directory "sub".
-class HostFileTest : public testing::Test {
+class HostFileTest : public testing::Test, protected ScratchFolder {
 protected:
+    HostFileTest() : ScratchFolder(QStringLiteral("/tmp/hostfile-test-XXXXXX")) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+        ASSERT_TRUE(IsValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(FolderPath()).constData(), 0777), 0);
         WriteBytes("plain", "0123456789");
-        ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
+        ASSERT_TRUE(QDir(FolderPath()).mkdir("sub"));
     }
 
     // A folder a test made unwritable must become removable again.
     void TearDown() override { ::chmod(QFile::encodeName(Path("locked")).constData(), 0755); }
 
-    QString Path(const QString &name) const { return folder.path() + u'/' + name; }
-
-    void WriteBytes(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
     QStringList Entries() const
     {
-        return QDir(folder.path())
+        return QDir(FolderPath())
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     }
-
-    QTemporaryDir folder{QStringLiteral("/tmp/hostfile-test-XXXXXX")};
 };
 
 TEST(CodeFromErrnoTest, MapsErrnoToDesktopCodes)
@@ -447,7 +441,7 @@ TEST_F(HostFileTest, AccessRefusedToUnprivilegedProcess)
 {
     WriteBytes("readonly", "0123456789");
     ASSERT_EQ(::chmod(QFile::encodeName(Path("readonly")).constData(), 0444), 0);
-    ASSERT_TRUE(QDir(folder.path()).mkdir("locked"));
+    ASSERT_TRUE(QDir(FolderPath()).mkdir("locked"));
     WriteBytes("locked/file", "x");
     const QByteArray locked = QFile::encodeName(Path("locked"));
     ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
