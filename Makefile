@@ -1,4 +1,5 @@
 # Thin front over CMake. Every target installs the Debian packages it needs first.
+MAKEFLAGS += --no-print-directory
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE      := cmake
