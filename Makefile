@@ -22,7 +22,7 @@ SANITIZE_ENV   := QT_QPA_PLATFORM=offscreen \
                   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
                   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: deps configure build run test bench fuzz fuzz-build $(FUZZ_TARGETS:%=fuzz-%) sanitize clean
+.PHONY: deps configure build run test faults bench fuzz fuzz-build $(FUZZ_TARGETS:%=fuzz-%) sanitize clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -38,6 +38,11 @@ run: build
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Every host call of the file commands failed with every failure it can meet; `make test` runs a
+# sample of them.
+faults: build
+	@cd $(BUILD) && VIDEOTEKA_FAULTS=all QT_QPA_PLATFORM=offscreen ctest -L faults --output-on-failure -j $(JOBS)
 
 bench: configure
 	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target listing_bench
