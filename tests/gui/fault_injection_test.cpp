@@ -17,7 +17,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -48,7 +50,7 @@ struct Scenario {
     const char *Name;
     bool NotePresent;
     RecordFile Records;
-    QString Title;
+    QString Title;               // empty: the record file is the standard input
     std::vector<Button> Before;  // run first, without failures
     Button Command;
 };
@@ -82,6 +84,8 @@ std::vector<Scenario> Scenarios()
         {"AppendEmpty", true, RecordFile::Empty, Films, {}, &F::Button5},
         {"AppendPartial", true, RecordFile::Partial, Films, {}, &F::Button5},
         {"AppendOpen", true, RecordFile::Three, Films, {&F::Button5}, &F::Button5},
+        {"ListStandardInput", true, RecordFile::Three, QString(), {}, &F::Button7},
+        {"AppendStandardInput", true, RecordFile::Three, QString(), {}, &F::Button5},
     };
 }
 
@@ -123,6 +127,21 @@ std::string Describe(const std::vector<Fault> &faults, const std::vector<SystemC
 
 class FaultLoop : public FormTest, public testing::WithParamInterface<Scenario> {
 protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        savedInput = ::dup(STDIN_FILENO);
+    }
+
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        if (savedInput >= 0) {
+            ::dup2(savedInput, STDIN_FILENO);
+            ::close(savedInput);
+        }
+    }
+
     // What a run leaves that the checks look at.
     struct Outcome {
         std::vector<QString> Boxes;
@@ -180,6 +199,12 @@ protected:
             WriteFile(Note, "old content");
         if (scenario.Records != RecordFile::Missing)
             WriteFile(Films, RecordBytesOf(scenario.Records));
+        if (scenario.Title.isEmpty()) {
+            const int fd = ::open(QFile::encodeName(Path(Films)).constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::dup2(fd, STDIN_FILENO), STDIN_FILENO);
+            ::close(fd);
+        }
         baseline = OpenDescriptorCount();
         form->Edit1->setText(scenario.Title);
         for (const Button button : scenario.Before)
@@ -244,8 +269,11 @@ protected:
                 << got.FilmsState.Bytes.size() << " bytes";
         }
         EXPECT_EQ(PendingIoCode, 0);
+        // An open slot has a file, unless it stands for a standard input that cannot serve.
         EXPECT_EQ(NoteFile.State == SlotState::Closed, NoteFile.Handle.IsNull());
-        EXPECT_EQ(FilmFile.State == SlotState::Closed, FilmFile.Handle.IsNull());
+        EXPECT_TRUE(FilmFile.State == SlotState::Closed
+                        ? FilmFile.Handle.IsNull()
+                        : !FilmFile.Handle.IsNull() || FilmFile.Name.isEmpty());
         EXPECT_EQ(OpenDescriptorCount(), baseline + OpenHandles()) << "descriptors";
 
         // Letting go of both slots leaves nothing open and nothing entered.
@@ -258,6 +286,7 @@ protected:
     }
 
     FaultInjector injector;
+    int savedInput = -1;
     int baseline = 0;
     FileState noteBefore;
     FileState filmsBefore;
