@@ -29,8 +29,8 @@ enum class Disposition {
 };
 
 // A host file handle: a plain value, closed only by CloseFile. The null handle stands for a
-// closed file and for a standard input the process does not have: every call on it fails with
-// InvalidHandle.
+// closed file and for a standard input the process does not have or cannot read: every call on
+// it fails with InvalidHandle.
 class File {
 public:
     File() = default;
