@@ -304,6 +304,8 @@ TEST_P(FaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
     ASSERT_FALSE(calls.empty());
 
     std::size_t points = calls.size();
+    // Stops after the first call whose failures are mishandled, so that one fault does not bury
+    // the log.
     for (std::size_t index = 0; index < calls.size() && !HasFailure(); ++index) {
         for (const int failure : FailuresAt(calls[index], index)) {
             const std::vector<Fault> first{{index, failure}};
