@@ -27,7 +27,7 @@ SANITIZE_ENV   := QT_QPA_PLATFORM=offscreen \
                   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
                   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: run test build-tests bench lint fuzz fuzz-build $(FUZZ_TARGETS:%=fuzz-%) sanitize clean
+.PHONY: run test build-tests faults bench lint fuzz fuzz-build $(FUZZ_TARGETS:%=fuzz-%) sanitize clean
 
 # The program alone: only what building and running it needs.
 run:
@@ -43,6 +43,11 @@ build-tests:
 
 test: build-tests
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Every host call of the file commands failed with every failure it can meet; `make test` runs a
+# sample of them.
+faults: build-tests
+	@cd $(BUILD) && VIDEOTEKA_FAULTS=all QT_QPA_PLATFORM=offscreen ctest -L faults --output-on-failure -j $(JOBS)
 
 bench: build-tests
 	@QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/listing_bench

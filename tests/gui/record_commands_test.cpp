@@ -11,7 +11,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -185,26 +189,33 @@ TEST_F(RecordCommands, FailedOpenLeavesTableAndCountUntouched)
     }
 }
 
-TEST_F(RecordCommands, ReadOnlyRecordFileIsRefusedToAnUnprivilegedUser)
+// A record file nobody may write is read-only for root too.
+TEST_F(RecordCommands, ReadOnlyRecordFileIsRefusedToEveryone)
 {
     WriteBytes(Films, RecordBytes({Witches().Record}));
     ASSERT_EQ(chmod(QFile::encodeName(Path(Films)).constData(), 0444), 0);
     ASSERT_EQ(chmod(QFile::encodeName(FolderPath()).constData(), 0755), 0);
-    const std::string report = RunUnprivileged([this] {
-        Report result;
-        for (auto command : {&RecordCommands::Open, &RecordCommands::Append}) {
-            boxes.clear();
-            (this->*command)(Films);
-            result
-                .Check("box",
-                       BoxTexts() == std::vector<QString>{QStringLiteral("File access denied.")})
-                .Check("slot closed", FilmFile.State == SlotState::Closed)
-                .Check("table untouched", form->StringGrid1->Cells(0, 0).isEmpty())
-                .Check("count", FilmCount, 0);
-        }
-        return result.Text();
-    });
-    EXPECT_EQ(report, "");
+    for (const TestUser &user : EveryUser()) {
+        SCOPED_TRACE(user.Label);
+        const std::string report = user.Run([this] {
+            Report result;
+            for (auto command : {&RecordCommands::Open, &RecordCommands::Append}) {
+                boxes.clear();
+                (this->*command)(Films);
+                result
+                    .Check("box",
+                           BoxTexts()
+                               == std::vector<QString>{QStringLiteral("File access denied.")})
+                    .Check("slot closed", FilmFile.State == SlotState::Closed)
+                    .Check("table untouched", form->StringGrid1->Cells(0, 0).isEmpty())
+                    .Check("count", FilmCount, 0);
+            }
+            return result.Text();
+        });
+        if (report == CannotDropPrivileges)
+            GTEST_SKIP() << report;
+        EXPECT_EQ(report, "");
+    }
 }
 
 TEST_F(RecordCommands, EmptyTitleWithoutStandardInputFailsWith6)
@@ -241,4 +252,70 @@ TEST_F(RecordCommands, AppendingPositionsAfterTheLastWholeRecord)
     Open();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(FilmCount, 4);
+}
+
+TEST_F(RecordCommands, StandardInputIsListedFromItsFirstRecordWhereverItWasLeft)
+{
+    WriteBytes(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    const QByteArray path = QFile::encodeName(Path(Films));
+    const std::string report = RunInChild([&] {
+        const int fd = open(path.constData(), O_RDONLY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) != STDIN_FILENO
+            || lseek(STDIN_FILENO, 100, SEEK_SET) != 100)
+            return std::string("cannot prepare the standard input");
+        Open(QString());
+        return Report()
+            .Check("no box", boxes.empty())
+            .Check("count", FilmCount, 3)
+            .Check("first row", Row(1) == Witches().Row)
+            .Check("last row", Row(3) == Boy().Row)
+            .Text();
+    });
+    EXPECT_EQ(report, "");
+}
+
+// Started with the standard error closed, the program's own descriptors stay above it: a
+// warning then written to the standard error goes nowhere, not into the record file.
+TEST_F(RecordCommands, WarningWithTheStandardErrorClosedLeavesTheRecordFileAlone)
+{
+    const QByteArray bytes = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
+    WriteBytes(Films, bytes);
+    const QByteArray path = QFile::encodeName(Path(Films));
+    const std::string report = RunInChild([&] {
+        const int fd = open(path.constData(), O_RDWR);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) != STDIN_FILENO || close(fd) != 0)
+            return std::string("cannot prepare the standard input");
+        close(STDERR_FILENO);
+        Open(QString());
+        lseek(STDIN_FILENO, 29, SEEK_SET);
+        std::fputs("a library's warning\n", stderr);
+        qWarning("a warning of Qt's");
+        return Report().Check("no box", boxes.empty()).Check("count", FilmCount, 3).Text();
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(BytesOf(Films), bytes);
+}
+
+TEST_F(RecordCommands, CodesSayWhatWentWrong)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path(QStringLiteral("pipe"))).constData(), 0666), 0);
+    ASSERT_EQ(symlink("loop", QFile::encodeName(Path(QStringLiteral("loop"))).constData()), 0);
+    struct Case {
+        const char *What;
+        void (RecordCommands::*Command)(const QString &);
+        QString Name;
+        QString Box;
+    };
+    const Case cases[] = {
+        {"appending to a FIFO seeks on a pipe", &RecordCommands::Append, QStringLiteral("pipe"),
+         QStringLiteral("I/O error 132.")},
+        {"listing a symbolic link loop", &RecordCommands::Open, QStringLiteral("loop"),
+         QStringLiteral("I/O error 1921.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        boxes.clear();
+        (this->*c.Command)(c.Name);
+        EXPECT_EQ(BoxTexts(), std::vector<QString>{c.Box});
+    }
 }
