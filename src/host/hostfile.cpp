@@ -1,6 +1,7 @@
 #include "host/hostfile.h"
 
 #include "host/hosterrors.h"
+#include "host/sharelocks.h"
 #include "host/sharingtable.h"
 
 #include <QByteArray>
@@ -88,9 +89,9 @@ int AboveStandardStreams(int fd)
 }
 
 // The checks between a successful open() and a usable handle; a failure leaves the sharing
-// table as it was.
-std::int32_t AdmitOpen(int fd, Access access, Share share, Disposition disposition,
-                       FileIdentity &identity)
+// table as it was and holds no lock.
+std::int32_t AdmitOpen(int fd, const char *path, Access access, Share share,
+                       Disposition disposition, FileIdentity &identity, int &lockHolder)
 {
     struct stat status;
     if (::fstat(fd, &status) != 0)
@@ -104,10 +105,19 @@ std::int32_t AdmitOpen(int fd, Access access, Share share, Disposition dispositi
     identity = FileIdentity{status.st_dev, status.st_ino};
     if (!ProcessSharingTable().TryEnter(identity, access, share))
         return SharingViolation;
+    lockHolder = -1;
+    if (S_ISREG(status.st_mode)) {
+        if (const std::int32_t code = LockForOpen(fd, path, access, share, lockHolder)) {
+            ProcessSharingTable().Leave(identity, access, share);
+            return code;
+        }
+    }
     if (disposition == Disposition::CreateAlways && S_ISREG(status.st_mode)
         && RetryOnInterrupt([fd] { return ::ftruncate(fd, 0); }) == -1) {
         const int error = errno;
         ProcessSharingTable().Leave(identity, access, share);
+        if (lockHolder >= 0)
+            ::close(lockHolder);
         return CodeFromErrno(error);
     }
     return NoError;
@@ -130,7 +140,9 @@ std::int32_t OpenFile(const QString &name, Access access, Share share, Dispositi
     if (fd == -1)
         return CodeFromErrno(errno);
     FileIdentity identity;
-    if (const std::int32_t code = AdmitOpen(fd, access, share, disposition, identity)) {
+    int lockHolder = -1;
+    if (const std::int32_t code =
+            AdmitOpen(fd, path.constData(), access, share, disposition, identity, lockHolder)) {
         ::close(fd);
         return code;
     }
@@ -139,6 +151,7 @@ std::int32_t OpenFile(const QString &name, Access access, Share share, Dispositi
     file.identity_ = identity;
     file.access_ = access;
     file.share_ = share;
+    file.lockHolder_ = lockHolder;
     return NoError;
 }
 
@@ -230,6 +243,8 @@ std::int32_t CloseFile(File &file)
         ProcessSharingTable().Leave(file.identity_, file.access_, file.share_);
     const int result = ::close(file.fd_);
     const int error = errno;
+    if (file.lockHolder_ >= 0)
+        ::close(file.lockHolder_);
     file = File();
     // Linux has released the descriptor even when close reports EINTR: never close it again.
     if (result == -1 && error != EINTR)
@@ -248,9 +263,14 @@ std::int32_t DeleteFile(const QString &name)
         return CodeForPath(errno, path);
     if (ProcessSharingTable().IsOpen(FileIdentity{status.st_dev, status.st_ino}))
         return SharingViolation;
-    if (RetryOnInterrupt([&] { return ::unlink(path.constData()); }) == -1)
-        return CodeForPath(errno, path);
-    return NoError;
+    int lockHolder = -1;
+    if (const std::int32_t code = LockForDelete(path.constData(), status, lockHolder))
+        return code;
+    const int removed = RetryOnInterrupt([&] { return ::unlink(path.constData()); });
+    const int error = errno;
+    if (lockHolder >= 0)
+        ::close(lockHolder);  // only once the entry is gone
+    return removed == -1 ? CodeForPath(error, path) : NoError;
 }
 
 }  // namespace host
