@@ -105,7 +105,6 @@ std::int32_t AdmitOpen(int fd, const char *path, Access access, Share share,
     identity = FileIdentity{status.st_dev, status.st_ino};
     if (!ProcessSharingTable().TryEnter(identity, access, share))
         return SharingViolation;
-    lockHolder = -1;
     if (S_ISREG(status.st_mode)) {
         if (const std::int32_t code = LockForOpen(fd, path, access, share, lockHolder)) {
             ProcessSharingTable().Leave(identity, access, share);
