@@ -2,6 +2,7 @@
 
 #include "host/filesignals.h"
 #include "host/hosterrors.h"
+#include "host/sharelocks.h"
 #include "host/sharingtable.h"
 #include "host/systemcalls.h"
 
@@ -151,9 +152,10 @@ int AboveStandardStreams(int fd)
 bool IsReadOnly(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
 // The checks between a successful open() and a usable handle; a failure leaves the sharing
-// table as it was.
-std::int32_t AdmitOpen(int fd, Access access, Share share, Disposition disposition, bool created,
-                       FileIdentity &identity)
+// table as it was and holds no lock.
+std::int32_t AdmitOpen(int fd, const char *path, Access access, Share share,
+                       Disposition disposition, bool created, FileIdentity &identity,
+                       int &lockHolder)
 {
     struct stat status;
     if (Calls().Fstat(fd, &status) != 0)
@@ -166,10 +168,20 @@ std::int32_t AdmitOpen(int fd, Access access, Share share, Disposition dispositi
     identity = FileIdentity{status.st_dev, status.st_ino};
     if (!ProcessSharingTable().TryEnter(identity, access, share))
         return SharingViolation;
+    if (S_ISREG(status.st_mode)) {
+        if (const std::int32_t code = LockForOpen(fd, path, access, share, lockHolder)) {
+            ProcessSharingTable().Leave(identity, access, share);
+            return code;
+        }
+    }
     if (disposition == Disposition::CreateAlways && !created && S_ISREG(status.st_mode)
         && RetryOnInterrupt([fd] { return Calls().Ftruncate(fd, 0); }) == -1) {
         const int error = errno;
         ProcessSharingTable().Leave(identity, access, share);
+        if (lockHolder >= 0) {
+            ::close(lockHolder);
+            lockHolder = -1;
+        }
         return CodeFromErrno(error);
     }
     return NoError;
@@ -192,8 +204,10 @@ std::int32_t OpenFile(const QString &name, Access access, Share share, Dispositi
     const int fd = AboveStandardStreams(opened);
     std::int32_t code = fd == -1 ? CodeFromErrno(errno) : NoError;
     FileIdentity identity;
+    int lockHolder = -1;
     if (code == NoError)
-        code = AdmitOpen(fd, access, share, disposition, created, identity);
+        code = AdmitOpen(fd, path.constData(), access, share, disposition, created, identity,
+                         lockHolder);
     if (code != NoError) {
         if (fd != -1)
             Calls().Close(fd);
@@ -207,6 +221,7 @@ std::int32_t OpenFile(const QString &name, Access access, Share share, Dispositi
     file.identity_ = identity;
     file.access_ = access;
     file.share_ = share;
+    file.lockHolder_ = lockHolder;
     return NoError;
 }
 
@@ -342,6 +357,8 @@ std::int32_t CloseFile(File &file)
         ProcessSharingTable().Leave(file.identity_, file.access_, file.share_);
     const int result = Calls().Close(file.fd_);
     const int error = errno;
+    if (file.lockHolder_ >= 0)
+        ::close(file.lockHolder_);
     file = File();
     // Linux has released the descriptor even when close reports EINTR: never close it again.
     if (result == -1 && error != EINTR)
@@ -363,9 +380,14 @@ std::int32_t DeleteFile(const QString &name)
         return AccessDenied;
     if (ProcessSharingTable().IsOpen(FileIdentity{status.st_dev, status.st_ino}))
         return SharingViolation;
-    if (RetryOnInterrupt([&] { return Calls().Unlink(path.constData()); }) == -1)
-        return CodeForPath(errno, path);
-    return NoError;
+    int lockHolder = -1;
+    if (const std::int32_t code = LockForDelete(path.constData(), status, lockHolder))
+        return code;
+    const int removed = RetryOnInterrupt([&] { return Calls().Unlink(path.constData()); });
+    const int error = errno;
+    if (lockHolder >= 0)
+        ::close(lockHolder);  // only once the entry is gone
+    return removed == -1 ? CodeForPath(error, path) : NoError;
 }
 
 }  // namespace host

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // Host file calls over POSIX, with the desktop's result codes (host/hosterrors.h) and its
-// sharing rules between the opens of this process (host/sharingtable.h).
+// sharing rules (host/sharingrules.h) between the opens of this process (host/sharingtable.h) and
+// between processes (host/sharelocks.h).
 // Every call returns 0 on success or a nonzero result code.
 namespace host {
 
@@ -52,6 +53,8 @@ private:
     std::int64_t position_ = 0;
     // Whether the open is entered in the sharing table (the standard input is not).
     bool shared_ = false;
+    // A further descriptor that holds the open's sharing locks (host/sharelocks.h), or -1.
+    int lockHolder_ = -1;
     FileIdentity identity_;
     Access access_ = Access::Read;
     Share share_ = Share::Read;
@@ -85,8 +88,8 @@ std::int32_t FileSize(const File &file, std::int64_t &size);
 // Closes the file and leaves the handle null, even when the close reports a failure.
 std::int32_t CloseFile(File &file);
 
-// Deletes a file by name; fails with SharingViolation while any open of it is open, and with
-// AccessDenied for a read-only file (see OpenFile).
+// Deletes a file by name; fails with SharingViolation while any open of it is open, in this
+// process or another, and with AccessDenied for a read-only file (see OpenFile).
 std::int32_t DeleteFile(const QString &name);
 
 }  // namespace host
