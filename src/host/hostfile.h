@@ -36,6 +36,9 @@ class File {
 public:
     File() = default;
     bool IsNull() const { return fd_ < 0; }
+    // How many descriptors the handle keeps open: its own, and one more that holds the sharing
+    // locks of a file open for writing only.
+    int DescriptorCount() const { return (fd_ < 0 ? 0 : 1) + (lockHolder_ < 0 ? 0 : 1); }
 
 private:
     friend std::int32_t OpenFile(const QString &, Access, Share, Disposition, File &);

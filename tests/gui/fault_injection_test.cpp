@@ -174,7 +174,7 @@ protected:
 
     int OpenHandles() const
     {
-        return (NoteFile.Handle.IsNull() ? 0 : 1) + (FilmFile.Handle.IsNull() ? 0 : 1);
+        return NoteFile.Handle.DescriptorCount() + FilmFile.Handle.DescriptorCount();
     }
 
     bool Entered(const QString &name) const

@@ -49,7 +49,7 @@ protected:
 // and writes nothing, and the file holds the first copy's title alone.
 TEST_F(SecondCopy, CreatingTheNoteFileTheFirstCopyHasOpenIsRefused)
 {
-    WriteFile(Note, "old");
+    WriteBytes(Note, "old");
     const auto first =
         StartFirstCopy(QStringLiteral("AAAAAAAAAA"), &TForm1::Button4Click, &TForm1::Button1Click);
     EXPECT_EQ(BytesOf(Note), "") << "the first copy's create";
@@ -110,7 +110,7 @@ TEST_F(SecondCopy, ReadingTheNoteFileTheFirstCopyWritesIsRefused)
 TEST_F(SecondCopy, ListingAndAppendingOneRecordFileGoTogether)
 {
     const QByteArray records = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
-    WriteFile(Films, records);
+    WriteBytes(Films, records);
     const auto first = StartFirstCopy(Films, &TForm1::Button5Click);
 
     form->Edit1->setText(Films);

@@ -4,6 +4,7 @@
 #include "host/hosterrors.h"
 #include "host/hostfile.h"
 #include "host/sharingrules.h"
+#include "scratchfolder.h"
 
 #include "childprocess.h"
 #include "otherprocess.h"
@@ -108,31 +109,24 @@ bool RefuseLockCalls(const std::vector<int> &commands, int error)
 }
 
 // A fresh folder that `nobody` can reach, holding the 10-byte file "shared".
-class ShareLocksTest : public testing::Test {
+class ShareLocksTest : public testing::Test, protected ScratchFolder {
 protected:
+    ShareLocksTest() : ScratchFolder(QStringLiteral("/tmp/sharelocks-test-XXXXXX")) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+        ASSERT_TRUE(IsValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(FolderPath()).constData(), 0777), 0);
         Reset();
     }
 
-    QString Path(const QString &name) const { return folder.path() + u'/' + name; }
-
-    void Reset() const
-    {
-        QFile file(Path("shared"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write("0123456789"), 10);
-    }
+    void Reset() const { WriteBytes("shared", "0123456789"); }
 
     QByteArray Bytes() const
     {
         QFile file(Path("shared"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
-
-    QTemporaryDir folder{QStringLiteral("/tmp/sharelocks-test-XXXXXX")};
 };
 
 // For every pair of opens: the second open in this process while the first is open in another

@@ -2,6 +2,7 @@
 // keeps and deletes files through its own slots as the commands do.
 #include "fileslots.h"
 #include "host/hosterrors.h"
+#include "scratchfolder.h"
 
 #include "otherprocess.h"
 
@@ -66,32 +67,25 @@ void ReleaseSlots()
     PendingIoCode = 0;
 }
 
-class TwoCopiesTest : public testing::Test {
+class TwoCopiesTest : public testing::Test, protected ScratchFolder {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(IsValid());
         Reset();
     }
 
     void TearDown() override { ReleaseSlots(); }
 
-    QString Path() const { return folder.filePath(QStringLiteral("exemple.text")); }
+    QString NotePath() const { return Path(QStringLiteral("exemple.text")); }
 
-    void Reset() const
-    {
-        QFile file(Path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write("0123456789"), 10);
-    }
+    void Reset() const { WriteBytes(QStringLiteral("exemple.text"), "0123456789"); }
 
     QByteArray Bytes() const
     {
-        QFile file(Path());
+        QFile file(NotePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
-
-    QTemporaryDir folder;
 };
 
 // The rule table between two copies: the other copy keeps its file open while this copy tries the
@@ -116,16 +110,16 @@ TEST_F(TwoCopiesTest, EveryPairOfUsesFollowsTheRuleTable)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.First.Label) + " in the other copy, then " + c.Second.Label);
         Reset();
-        OtherProcess other([&] { return c.First.Run(Path()); });
+        OtherProcess other([&] { return c.First.Run(NotePath()); });
         ASSERT_EQ(other.FirstResult(), 0);
         const QByteArray before = Bytes();
-        EXPECT_EQ(c.Second.Run(Path()), c.Code);
+        EXPECT_EQ(c.Second.Run(NotePath()), c.Code);
         if (c.Code == Refused) {
             EXPECT_EQ(Bytes(), before) << "the refused use changed the file";
         }
         ReleaseSlots();
         EXPECT_EQ(other.Finish(), 0);
-        EXPECT_EQ(c.Second.Run(Path()), 0) << "once the other copy is done";
+        EXPECT_EQ(c.Second.Run(NotePath()), 0) << "once the other copy is done";
         ReleaseSlots();
     }
 }
@@ -136,13 +130,13 @@ TEST_F(TwoCopiesTest, KilledCopyLeavesNoTrace)
     for (const SlotUse &first : {ListNote, CreateNote, OpenRecords}) {
         SCOPED_TRACE(first.Label);
         Reset();
-        OtherProcess other([&] { return first.Run(Path()); });
+        OtherProcess other([&] { return first.Run(NotePath()); });
         ASSERT_EQ(other.FirstResult(), 0);
-        ASSERT_EQ(CreateNote.Run(Path()), host::SharingViolation);
+        ASSERT_EQ(CreateNote.Run(NotePath()), host::SharingViolation);
         other.Kill();
-        EXPECT_EQ(CreateNote.Run(Path()), 0) << "at once after the kill";
+        EXPECT_EQ(CreateNote.Run(NotePath()), 0) << "at once after the kill";
         ReleaseSlots();
-        EXPECT_EQ(DeleteNote.Run(Path()), 0);
+        EXPECT_EQ(DeleteNote.Run(NotePath()), 0);
     }
 }
 
@@ -200,7 +194,7 @@ TEST_F(SameMomentTest, TwoCreatesNeverBothPass)
         return [this, me] {
             for (int round = 0; round < Rounds; ++round) {
                 shared->Meet();
-                shared->Codes[round][me] = CreateNote.Run(Path());
+                shared->Codes[round][me] = CreateNote.Run(NotePath());
                 shared->Meet();
                 ReleaseSlots();
             }
@@ -228,7 +222,7 @@ TEST_F(SameMomentTest, TwoCreatesNeverBothPass)
 // takes away the file the other copy has open: the title written to it afterwards is there.
 TEST_F(SameMomentTest, DeleteNeverTakesTheFileFromAWriter)
 {
-    const QString path = Path();
+    const QString path = NotePath();
     const auto writer = [this, path] {
         for (int round = 0; round < Rounds; ++round) {
             shared->Meet();
