@@ -56,14 +56,10 @@ Control *Place(Control *control, QWidget *form, const char *name, QRect geometry
     return control;
 }
 
-// Labels size themselves to their captions: the stored width is that of the caption in Tahoma,
-// and a face that sets the caption a little wider widens the label rather than cutting it off.
+// The labels' font is chosen once they all stand: see FitCaptionFonts.
 QLabel *MakeLabel(QWidget *form, const char *name, const QString &text, QRect geometry)
 {
-    auto *label = new QLabel(text);
-    label->setFont(TahomaFont(16));
-    geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
-    return Place(label, form, name, geometry);
+    return Place(new QLabel(text), form, name, geometry);
 }
 
 PushButton *MakeButton(QWidget *form, const char *name, const QString &text, QRect geometry)
@@ -91,6 +87,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Form1 = this;
     SetUpWindow();
     CreateControls();
+    FitCaptionFonts();
     ChainTabOrder();
     ConnectCommands();
     Button1->setFocus();
@@ -165,6 +162,28 @@ void TForm1::CreateTitleChoice()
     ComboBox1->completer()->setCompletionMode(QCompleter::InlineCompletion);
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
+}
+
+// The stored widths are those of the captions in Tahoma. A face standing in for it gets the size at
+// which every caption still fits: labels their stored width (so none runs under its edit field),
+// buttons the room their style leaves.
+void TForm1::FitCaptionFonts()
+{
+    QLabel *const labels[] = {Label1, Label2, Label3, Label4, Label5};
+    QList<CaptionRoom> labelRooms;
+    for (const QLabel *label : labels)
+        labelRooms.append({label->text(), label->width()});
+    const QFont labelFont = TahomaFont(16, labelRooms);
+    for (QLabel *label : labels) {
+        label->setFont(labelFont);
+        // Labels size themselves to their captions: a caption a little wider widens its label.
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    }
+
+    QList<CaptionRoom> buttonRooms;
+    for (const PushButton *button : findChildren<PushButton *>(Qt::FindDirectChildrenOnly))
+        buttonRooms.append({button->text(), button->CaptionRoom()});
+    setFont(TahomaFont(11, buttonRooms));
 }
 
 void TForm1::ChainTabOrder()

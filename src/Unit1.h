@@ -59,6 +59,7 @@ private:
     void CreateControls();
     void CreateFilmTable();
     void CreateTitleChoice();
+    void FitCaptionFonts();
     void ChainTabOrder();
     void ConnectCommands();
 };
