@@ -3,6 +3,7 @@
 #include "host/decimalseparator.h"
 #include "widgets/fonts.h"
 #include "widgets/guardedapplication.h"
+#include "widgets/itemheightdelegate.h"
 #include "widgets/pushbutton.h"
 #include "widgets/stringgrid.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <limits>
 
 // The icon lives in the window's library; a static library must register it by hand.
 static void LoadIcon() { Q_INIT_RESOURCE(videoteka); }
@@ -67,9 +69,15 @@ PushButton *MakeButton(QWidget *form, const char *name, const QString &text, QRe
     return Place(new PushButton(text), form, name, geometry);
 }
 
+// The desktop's edit field takes as long a text as memory allows; Qt's default limit of 32767
+// characters would cut a longer pasted title or file name without a word.
+void LiftLengthLimit(QLineEdit *edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
+
 QLineEdit *MakeEdit(QWidget *form, const char *name, QRect geometry)
 {
-    return Place(new QLineEdit, form, name, geometry);
+    auto *edit = new QLineEdit;
+    LiftLengthLimit(edit);
+    return Place(edit, form, name, geometry);
 }
 
 // Runs a command of the window inside the guard each time `signal` fires.
@@ -88,6 +96,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     SetUpWindow();
     CreateControls();
     FitCaptionFonts();
+    DescribeForScreenReaders();
     ChainTabOrder();
     ConnectCommands();
     Button1->setFocus();
@@ -157,6 +166,9 @@ void TForm1::CreateTitleChoice()
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setMaxVisibleItems(8);
+    // Rows as high as the layout stores them, whatever the style would make them.
+    ComboBox1->setItemDelegate(new ItemHeightDelegate(13, ComboBox1));
+    LiftLengthLimit(ComboBox1->lineEdit());
     ComboBox1->addItems({QStringLiteral("Время ведьм"), QStringLiteral("Любовь-Морьковь 3"),
                          QStringLiteral("Амэрикен бой"), QStringLiteral("Греческая смаковница")});
     ComboBox1->completer()->setCompletionMode(QCompleter::InlineCompletion);
@@ -184,6 +196,20 @@ void TForm1::FitCaptionFonts()
     for (const PushButton *button : findChildren<PushButton *>(Qt::FindDirectChildrenOnly))
         buttonRooms.append({button->text(), button->CaptionRoom()});
     setFont(TahomaFont(11, buttonRooms));
+}
+
+// Screen readers name each edit field by its label, the other controls without a caption by what
+// they hold; buttons and labels are named by their captions.
+void TForm1::DescribeForScreenReaders()
+{
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    Label3->setBuddy(Edit3);
+    Label4->setBuddy(Edit4);
+    Label5->setBuddy(Edit5);
+    ComboBox1->setAccessibleName(QStringLiteral("Название из списка"));
+    Edit6->setAccessibleName(QStringLiteral("Имя файла"));
+    StringGrid1->setAccessibleName(QStringLiteral("Таблица фильмов"));
 }
 
 void TForm1::ChainTabOrder()

@@ -60,6 +60,7 @@ private:
     void CreateFilmTable();
     void CreateTitleChoice();
     void FitCaptionFonts();
+    void DescribeForScreenReaders();
     void ChainTabOrder();
     void ConnectCommands();
 };

@@ -7,7 +7,9 @@
 #include "widgets/stringgrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
@@ -298,6 +300,37 @@ TEST_F(FormTest, EditTakingFocusByKeyboardSelectsItsWholeText)
     QTest::keyClick(form->Button1, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), form->Edit1);
     EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("Время ведьм"));
+}
+
+// The desktop's edit field has no length limit of its own: a pasted text longer than Qt's default
+// limit of 32767 characters arrives whole, in the edit fields and in the combo box alike.
+TEST_F(FormTest, AnEditTakesALongPastedTextWhole)
+{
+    const QString longText = QString(70000, QChar(u'ф')) + QStringLiteral("конец");
+    QApplication::clipboard()->setText(longText);
+    for (QLineEdit *edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5,
+                            form->Edit6, form->ComboBox1->lineEdit()}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->text().size(), longText.size());
+        EXPECT_TRUE(edit->text().endsWith(QStringLiteral("конец")));
+    }
+}
+
+TEST_F(FormTest, TitleChoiceDropsDownRowsThirteenPixelsHigh)
+{
+    QComboBox *combo = form->ComboBox1;
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    const QRect first = combo->view()->visualRect(combo->model()->index(0, 0));
+    for (int i = 0; i < combo->count(); ++i) {
+        const QRect row = combo->view()->visualRect(combo->model()->index(i, 0));
+        EXPECT_EQ(row.height(), 13) << "row " << i;
+        EXPECT_EQ(row.top(), first.top() + 13 * i) << "row " << i;
+    }
+    combo->hidePopup();
 }
 
 TEST_F(FormTest, EnterAndSpacePressTheFocusedButtonAndEscPressesNone)
