@@ -60,7 +60,7 @@ protected:
     void Listen()
     {
         SetGridEventListener([this](QAccessibleEvent *event) {
-            Heard heard{event->type()};
+            Heard heard{event->type(), -1, -1, -1, -1, -1, {}};
             if (event->type() == QAccessible::TableModelChanged) {
                 const auto *change = static_cast<QAccessibleTableModelChangeEvent *>(event);
                 heard.Change = change->modelChangeType();
@@ -80,7 +80,8 @@ protected:
     static Heard TableChange(QAccessibleTableModelChangeEvent::ModelChangeType change, int firstRow,
                              int lastRow, int firstColumn, int lastColumn)
     {
-        return {QAccessible::TableModelChanged, change, firstRow, lastRow, firstColumn, lastColumn};
+        return {
+            QAccessible::TableModelChanged, change, firstRow, lastRow, firstColumn, lastColumn, {}};
     }
 
     QAccessibleTableInterface *Table() const

@@ -62,6 +62,14 @@ const std::pair<const char *, const char *> LabelledEdits[] = {
     {"Label4", "Edit4"}, {"Label5", "Edit5"},
 };
 
+QRect StoredGeometry(const QString &name)
+{
+    for (const ControlRow &row : Layout)
+        if (name == QLatin1String(row.Name))
+            return row.Geometry;
+    return {};
+}
+
 QString TextOf(QWidget *control)
 {
     if (auto *label = qobject_cast<QLabel *>(control))
@@ -184,10 +192,7 @@ TEST_P(CaptionFitTest, EveryCaptionFitsItsControl)
         EXPECT_LE(Advance(label->font(), label->text()), label->width());
         EXPECT_LT(label->geometry().right(), edit->x()) << "the edit field covers the label";
         if (!TahomaInUse()) {
-            const auto row = std::find_if(std::begin(Layout), std::end(Layout), [&](auto &r) {
-                return QLatin1String(r.Name) == QLatin1String(labelName);
-            });
-            EXPECT_EQ(label->geometry(), row->Geometry);
+            EXPECT_EQ(label->geometry(), StoredGeometry(label->objectName()));
         }
     }
     const QList<PushButton *> buttons = Buttons();
