@@ -2,6 +2,7 @@
 
 #include "widgets/stringgrid.h"
 #include "widgets/stringgridcellaccessible.h"
+#include "widgets/stringgridevents.h"
 
 #include <algorithm>
 #include <limits>
@@ -242,4 +243,8 @@ void StringGridAccessible::modelChange(QAccessibleTableModelChangeEvent *event)
     }
 }
 
-void InstallStringGridAccessibility() { QAccessible::installFactory(MakeGridInterface); }
+void InstallStringGridAccessibility()
+{
+    QAccessible::installFactory(MakeGridInterface);
+    WatchForScreenReaders();
+}

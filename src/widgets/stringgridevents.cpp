@@ -11,6 +11,12 @@
 namespace {
 
 std::function<void(QAccessibleEvent *)> Listener;
+bool ScreenReaderActive = false;
+
+// Qt tells when a screen reader comes or goes, so that the grid's question costs one read.
+struct ScreenReaderWatch : QAccessible::ActivationObserver {
+    void accessibilityActiveChanged(bool active) override { ScreenReaderActive = active; }
+};
 
 void Deliver(QAccessibleEvent *event)
 {
@@ -48,7 +54,14 @@ void AnnounceCount(StringGrid *grid, int oldCount, int newCount, int fixedCount,
 
 }  // namespace
 
-bool GridEventsWanted() { return QAccessible::isActive() || Listener; }
+void WatchForScreenReaders()
+{
+    static ScreenReaderWatch watch;
+    QAccessible::installActivationObserver(&watch);
+    ScreenReaderActive = QAccessible::isActive();
+}
+
+bool GridEventsWanted() { return ScreenReaderActive || Listener; }
 
 void AnnounceRowCount(StringGrid *grid, int oldCount, QPoint oldCurrent)
 {

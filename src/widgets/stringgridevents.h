@@ -12,6 +12,9 @@ class StringGrid;
 // nothing more without a screen reader.
 bool GridEventsWanted();
 
+// Follows screen readers coming and going from now on. Safe to call more than once.
+void WatchForScreenReaders();
+
 // The row (column) count changed from `oldCount`: rows added or removed at the end of the table,
 // and the current cell moved into range if it was at `oldCurrent` beyond it.
 void AnnounceRowCount(StringGrid *grid, int oldCount, QPoint oldCurrent);

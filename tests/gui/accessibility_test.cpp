@@ -265,10 +265,16 @@ TEST_F(AccessibilityTest, ChangesAreToldAsTheyHappen)
         << "no focus is told while the table has none";
 }
 
-TEST_F(AccessibilityTest, NothingIsToldWhileNobodyListens)
+TEST_F(AccessibilityTest, EventsAreMadeOnlyWhileAScreenReaderOrAListenerIsThere)
 {
     ASSERT_FALSE(QAccessible::isActive()) << "the offscreen platform has no screen reader";
     EXPECT_FALSE(GridEventsWanted());
+    // What the platform tells when a screen reader comes and goes.
+    QAccessible::setActive(true);
+    EXPECT_TRUE(GridEventsWanted());
+    QAccessible::setActive(false);
+    EXPECT_FALSE(GridEventsWanted());
+
     Listen();
     EXPECT_TRUE(GridEventsWanted());
     SetGridEventListener({});
