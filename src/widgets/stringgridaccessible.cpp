@@ -66,7 +66,8 @@ QAccessibleInterface *StringGridAccessible::Cell(int col, int row) const
         return nullptr;
     const quint64 key = CellKey(col, row);
     if (const auto found = cells_.constFind(key); found != cells_.constEnd())
-        return QAccessible::accessibleInterface(*found);
+        if (QAccessibleInterface *kept = QAccessible::accessibleInterface(*found))
+            return kept;
     auto *cell = new StringGridCellAccessible(Grid(), col, row);
     cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
     return cell;
