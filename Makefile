@@ -36,6 +36,14 @@ run:
 	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target videoteka
 	@cd "$(CURDIR)" && ./$(BUILD)/src/videoteka
 
+# A Debian package of the program, made by CPack in $(BUILD).
+.PHONY: package
+package:
+	@$(DEPS) run
+	@$(CONFIGURE)
+	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target videoteka
+	@cd $(BUILD) && cpack -G DEB
+
 build-tests:
 	@$(DEPS) run test
 	@$(CONFIGURE) $(TEST_SWITCHES)

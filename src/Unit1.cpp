@@ -3,6 +3,7 @@
 #include "host/decimalseparator.h"
 #include "widgets/fonts.h"
 #include "widgets/guardedapplication.h"
+#include "widgets/itemheightdelegate.h"
 #include "widgets/pushbutton.h"
 #include "widgets/stringgrid.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <limits>
 
 // The icon lives in the window's library; a static library must register it by hand.
 static void LoadIcon() { Q_INIT_RESOURCE(videoteka); }
@@ -56,14 +58,10 @@ Control *Place(Control *control, QWidget *form, const char *name, QRect geometry
     return control;
 }
 
-// Labels size themselves to their captions: the stored width is that of the caption in Tahoma,
-// and a face that sets the caption a little wider widens the label rather than cutting it off.
+// The labels' font is chosen once they all stand: see FitCaptionFonts.
 QLabel *MakeLabel(QWidget *form, const char *name, const QString &text, QRect geometry)
 {
-    auto *label = new QLabel(text);
-    label->setFont(TahomaFont(16));
-    geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
-    return Place(label, form, name, geometry);
+    return Place(new QLabel(text), form, name, geometry);
 }
 
 PushButton *MakeButton(QWidget *form, const char *name, const QString &text, QRect geometry)
@@ -71,9 +69,15 @@ PushButton *MakeButton(QWidget *form, const char *name, const QString &text, QRe
     return Place(new PushButton(text), form, name, geometry);
 }
 
+// The desktop's edit field takes as long a text as memory allows; Qt's default limit of 32767
+// characters would cut a longer pasted title or file name without a word.
+void LiftLengthLimit(QLineEdit *edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
+
 QLineEdit *MakeEdit(QWidget *form, const char *name, QRect geometry)
 {
-    return Place(new QLineEdit, form, name, geometry);
+    auto *edit = new QLineEdit;
+    LiftLengthLimit(edit);
+    return Place(edit, form, name, geometry);
 }
 
 // Runs a command of the window inside the guard each time `signal` fires.
@@ -91,6 +95,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Form1 = this;
     SetUpWindow();
     CreateControls();
+    FitCaptionFonts();
+    DescribeForScreenReaders();
     ChainTabOrder();
     ConnectCommands();
     Button1->setFocus();
@@ -160,11 +166,50 @@ void TForm1::CreateTitleChoice()
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setMaxVisibleItems(8);
+    // Rows as high as the layout stores them, whatever the style would make them.
+    ComboBox1->setItemDelegate(new ItemHeightDelegate(13, ComboBox1));
+    LiftLengthLimit(ComboBox1->lineEdit());
     ComboBox1->addItems({QStringLiteral("Время ведьм"), QStringLiteral("Любовь-Морьковь 3"),
                          QStringLiteral("Амэрикен бой"), QStringLiteral("Греческая смаковница")});
     ComboBox1->completer()->setCompletionMode(QCompleter::InlineCompletion);
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
+}
+
+// The stored widths are those of the captions in Tahoma. A face standing in for it gets the size at
+// which every caption still fits: labels their stored width (so none runs under its edit field),
+// buttons the room their style leaves.
+void TForm1::FitCaptionFonts()
+{
+    QLabel *const labels[] = {Label1, Label2, Label3, Label4, Label5};
+    QList<CaptionRoom> labelRooms;
+    for (const QLabel *label : labels)
+        labelRooms.append({label->text(), label->width()});
+    const QFont labelFont = TahomaFont(16, labelRooms);
+    for (QLabel *label : labels) {
+        label->setFont(labelFont);
+        // Labels size themselves to their captions: a caption a little wider widens its label.
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    }
+
+    QList<CaptionRoom> buttonRooms;
+    for (const PushButton *button : findChildren<PushButton *>(Qt::FindDirectChildrenOnly))
+        buttonRooms.append({button->text(), button->CaptionRoom()});
+    setFont(TahomaFont(11, buttonRooms));
+}
+
+// Screen readers name each edit field by its label, the other controls without a caption by what
+// they hold; buttons and labels are named by their captions.
+void TForm1::DescribeForScreenReaders()
+{
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    Label3->setBuddy(Edit3);
+    Label4->setBuddy(Edit4);
+    Label5->setBuddy(Edit5);
+    ComboBox1->setAccessibleName(QStringLiteral("Название из списка"));
+    Edit6->setAccessibleName(QStringLiteral("Имя файла"));
+    StringGrid1->setAccessibleName(QStringLiteral("Таблица фильмов"));
 }
 
 void TForm1::ChainTabOrder()

@@ -59,6 +59,8 @@ private:
     void CreateControls();
     void CreateFilmTable();
     void CreateTitleChoice();
+    void FitCaptionFonts();
+    void DescribeForScreenReaders();
     void ChainTabOrder();
     void ConnectCommands();
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups that are not installed yet.
 #   run     building and running the program
-#   test    the test suite: GoogleTest, Google Benchmark, an X server and the tools to drive it
+#   test    the test suite: GoogleTest, Google Benchmark, an X server and the tools to drive it,
+#           and the validators of the installed desktop entry and AppStream metainfo
 #   lint    clang-tidy and clang-format
 #   fuzz    clang and its sanitizer runtimes, for libFuzzer
 # Usage: tools/install-deps.sh GROUP...
@@ -10,7 +11,8 @@ set -euo pipefail
 declare -A groups=(
   [run]="build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
          fonts-wine fonts-dejavu-core fontconfig"
-  [test]="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils"
+  [test]="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
+          desktop-file-utils appstream"
   [lint]="clang-tidy clang-format"
   [fuzz]="clang libclang-rt-14-dev"
 )

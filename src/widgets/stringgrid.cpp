@@ -2,6 +2,8 @@
 
 #include "widgets/cellstore.h"
 #include "widgets/gridpainter.h"
+#include "widgets/stringgridaccessible.h"
+#include "widgets/stringgridevents.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -54,6 +56,7 @@ StringGrid::StringGrid(QWidget *parent)
     horizontalScrollBar()->installEventFilter(this);
     verticalScrollBar()->installEventFilter(this);
     RequestScrollBarSync();
+    InstallStringGridAccessibility();
 }
 
 StringGrid::~StringGrid() = default;
@@ -65,11 +68,15 @@ void StringGrid::SetColCount(int count)
     count = std::max(count, 1);
     if (count == ColCount())
         return;
+    const int oldCount = ColCount();
+    const QPoint oldCurrent = current_;
     if (fixedCols_ >= count)
         SetFixedCols(count - 1);
     const bool shrunk = count < ColCount();
     cols_.SetCount(count);
     AfterCountChange(shrunk);
+    if (GridEventsWanted())
+        AnnounceColCount(this, oldCount, oldCurrent);
 }
 
 int StringGrid::RowCount() const { return rows_.Count(); }
@@ -79,11 +86,15 @@ void StringGrid::SetRowCount(int count)
     count = std::max(count, 1);
     if (count == RowCount())
         return;
+    const int oldCount = RowCount();
+    const QPoint oldCurrent = current_;
     if (fixedRows_ >= count)
         SetFixedRows(count - 1);
     const bool shrunk = count < RowCount();
     rows_.SetCount(count);
     AfterCountChange(shrunk);
+    if (GridEventsWanted())
+        AnnounceRowCount(this, oldCount, oldCurrent);
 }
 
 int StringGrid::FixedCols() const { return fixedCols_; }
@@ -157,6 +168,8 @@ void StringGrid::SetCells(int col, int row, const QString &text)
     const QRect area = CellRect(col, row).intersected(viewport()->rect());
     if (!area.isEmpty())
         viewport()->update(area);
+    if (GridEventsWanted())
+        AnnounceCellText(this, col, row);
 }
 
 int StringGrid::Col() const { return current_.x(); }
@@ -224,6 +237,10 @@ void StringGrid::ResetToFirstCell()
     leftCol_ = fixedCols_;
     InvalidateView();
     RequestScrollBarSync();
+    if (GridEventsWanted()) {
+        AnnounceNewTable(this);
+        AnnounceCurrentCell(this);
+    }
 }
 
 void StringGrid::AfterCountChange(bool shrunk)
@@ -244,11 +261,14 @@ void StringGrid::AfterCountChange(bool shrunk)
 
 void StringGrid::MoveCurrent(QPoint cell, bool moveAnchor)
 {
+    const bool moved = cell != current_;
     current_ = cell;
     if (moveAnchor)
         anchor_ = cell;
     ScrollToCurrent();
     InvalidateView();
+    if (moved && GridEventsWanted())
+        AnnounceCurrentCell(this);
 }
 
 void StringGrid::FocusCell(QPoint cell, bool moveAnchor)
@@ -517,6 +537,8 @@ void StringGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     InvalidateView();
+    if (GridEventsWanted())
+        AnnounceCurrentCell(this);
 }
 
 void StringGrid::focusOutEvent(QFocusEvent *event)
