@@ -3,8 +3,6 @@
 #include "ratioreporter.h"
 #include "recordfiles.h"
 
-#include "barelisting.h"
-
 #include "Unit1.h"
 #include "fileslots.h"
 #include "film.h"
@@ -67,8 +65,17 @@ void Bare(benchmark::State &state)
     const QString path = Files().File(int(state.range(0)));
     RecordSlot slot;
     TFilm film;
-    for (auto _ : state)
-        ListWithoutWindow(slot, path, film, [](QString &&text) { benchmark::DoNotOptimize(text); });
+    for (auto _ : state) {
+        ListFilmFile(
+            slot, path, film, [] {},
+            [&] {
+                for (int column = 0; column < FilmColumnCount; ++column) {
+                    QString text = FilmCellText(film, column);
+                    benchmark::DoNotOptimize(text);
+                }
+                return true;
+            });
+    }
     AssignName(slot, QString());
 }
 

@@ -29,7 +29,6 @@ TextSlot NoteFile;
 namespace {
 
 const QString NoteFileName = QStringLiteral("exemple.text");
-constexpr std::uint32_t FilmRecordSize = sizeof(TFilm);
 
 constexpr int HeaderWidths[FilmColumnCount] = {100, 80, 80, 100, 150};
 const QString HeaderTexts[FilmColumnCount] = {
@@ -272,13 +271,8 @@ void TForm1::Button4Click(QObject *)
 
 void TForm1::Button5Click(QObject *)
 {
-    AssignName(FilmFile, Edit1->text());
-    OpenUpdate(FilmFile, FilmRecordSize);
-    IoCheck();
-    const std::int32_t records = RecordCount(FilmFile);
-    IoCheck();
-    SeekRecord(FilmFile, records);
-    IoCheck();
+    // Bind the title field's name, OpenUpdate, RecordCount, SeekRecord past the last whole record.
+    PositionAfterLastFilm(FilmFile, Edit1->text());
 }
 
 void TForm1::Button6Click(QObject *) { Form1->close(); }
@@ -292,22 +286,17 @@ void TForm1::Button8Click(QObject *)
 
 void TForm1::Button7Click(QObject *)
 {
-    AssignName(FilmFile, Edit1->text());
-    OpenUpdate(FilmFile, FilmRecordSize);
-    IoCheck();
-    WriteFilmHeader(StringGrid1);
-    for (;;) {
-        const bool atEnd = AtEnd(FilmFile);
-        IoCheck();
-        if (atEnd)
-            break;
-        ReadRecord(FilmFile, &Film);
-        IoCheck();
+    const auto writeHeader = [this] { WriteFilmHeader(StringGrid1); };
+    const auto showRecord = [this] {
         ++FilmCount;
         StringGrid1->SetRowCount(FilmCount + 1);
         for (int col = 0; col < FilmColumnCount; ++col)
             StringGrid1->SetCells(col, FilmCount, FilmCellText(Film, col));
-    }
+        return true;
+    };
+    // Bind the title field's name and OpenUpdate, then the header; then AtEnd and ReadRecord,
+    // each record followed by its row.
+    ListFilmFile(FilmFile, Edit1->text(), Film, writeHeader, showRecord);
 }
 
 void TForm1::changeEvent(QEvent *event)

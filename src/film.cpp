@@ -183,3 +183,15 @@ QString FilmCellText(const TFilm &film, int column)
         return {};
     }
 }
+
+std::int32_t PositionAfterLastFilm(RecordSlot &slot, const QString &name)
+{
+    AssignName(slot, name);
+    OpenUpdate(slot, sizeof(TFilm));
+    IoCheck();
+    const std::int32_t records = RecordCount(slot);
+    IoCheck();
+    SeekRecord(slot, records);
+    IoCheck();
+    return records;
+}

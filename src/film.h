@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileslots.h"
+
 #include <QString>
 
 #include <bit>
@@ -40,3 +42,33 @@ QString GeneralNumberText(double value);
 
 // The text of one table column (0 to 4) for a record.
 QString FilmCellText(const TFilm &film, int column);
+
+// The slot side of "Открыть файл", in the command's order: binds `name` to `slot` and opens it
+// for records of TFilm, then calls `opened()`; then, until the slot stands at the end of its whole
+// records, reads the next record into `film` and calls `listed()`, which returns false to stop
+// after that record. Each slot operation but the binding is followed by IoCheck, so a failure
+// raises out of here and leaves done what was done.
+template <typename Opened, typename Listed>
+void ListFilmFile(RecordSlot &slot, const QString &name, TFilm &film, Opened &&opened,
+                  Listed &&listed)
+{
+    AssignName(slot, name);
+    OpenUpdate(slot, sizeof(TFilm));
+    IoCheck();
+    opened();
+    for (;;) {
+        const bool atEnd = AtEnd(slot);
+        IoCheck();
+        if (atEnd)
+            break;
+        ReadRecord(slot, &film);
+        IoCheck();
+        if (!listed())
+            break;
+    }
+}
+
+// The slot side of "Добавить запись": binds `name` to `slot`, opens it for records of TFilm and
+// positions it after the last whole record, with IoCheck after each operation. Returns the
+// number of whole records.
+std::int32_t PositionAfterLastFilm(RecordSlot &slot, const QString &name);

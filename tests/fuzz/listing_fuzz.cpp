@@ -1,5 +1,4 @@
 // Any bytes as a record file, listed by "Открыть файл" and positioned by "Добавить запись".
-#include "barelisting.h"
 #include "failure.h"
 #include "fileslots.h"
 #include "film.h"
@@ -16,8 +15,6 @@
 #include <memory>
 
 namespace {
-
-constexpr std::uint32_t FilmRecordSize = sizeof(TFilm);
 
 RecordSlot FilmFile;
 
@@ -48,17 +45,20 @@ void WriteWholeFile(const QString &path, const std::uint8_t *data, std::size_t s
     std::abort();
 }
 
-// "Добавить запись": returns the record count it positioned after.
-std::int32_t AppendRecord(const QString &name)
+// What "Открыть файл" does to the file, making each record's five cell texts; returns the
+// records read.
+std::size_t ListWithoutWindow(const QString &name, TFilm &film)
 {
-    AssignName(FilmFile, name);
-    OpenUpdate(FilmFile, FilmRecordSize);
-    IoCheck();
-    const std::int32_t records = RecordCount(FilmFile);
-    IoCheck();
-    SeekRecord(FilmFile, records);
-    IoCheck();
-    return records;
+    std::size_t listed = 0;
+    ListFilmFile(
+        FilmFile, name, film, [] {},
+        [&] {
+            ++listed;
+            for (int column = 0; column < FilmColumnCount; ++column)
+                FilmCellText(film, column);
+            return true;
+        });
+    return listed;
 }
 
 }  // namespace
@@ -67,20 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QString &name = RecordFilePath();
     WriteWholeFile(name, data, size);
-    const std::size_t wholeRecords = size / FilmRecordSize;
+    const std::size_t wholeRecords = size / sizeof(TFilm);
 
     // On the heap, so that AddressSanitizer sees a read or write past the record.
     const auto film = std::make_unique<TFilm>();
     try {
         // Only whole records are listed, and all of them unless a duration stops the listing.
-        if (ListWithoutWindow(FilmFile, name, *film, [](QString &&) {}) != wholeRecords)
+        if (ListWithoutWindow(name, *film) != wholeRecords)
             std::abort();
     } catch (const EInOutError &error) {
         Unexpected(error);  // a readable file of any size lists without an I/O failure
     } catch (const EInvalidOp &) {
     }
     try {
-        if (AppendRecord(name) != static_cast<std::int32_t>(wholeRecords))
+        if (PositionAfterLastFilm(FilmFile, name) != static_cast<std::int32_t>(wholeRecords))
             std::abort();
     } catch (const EInOutError &error) {
         Unexpected(error);
