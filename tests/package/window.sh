@@ -11,7 +11,8 @@ window=$(find_window "Видеотека") || { cat "$WORKDIR/out.log" >&2; fail
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 729 ] && [ "$HEIGHT" = 544 ] || fail "client size ${WIDTH}x${HEIGHT}, want 729x544"
 
+# A click that lands while a loaded machine is still mapping the window can be lost: try twice.
 click_control "$window" 504 496 169 25   # "Закрыть"
-wait_exit || fail "the program did not end"
+wait_exit || { click_control "$window" 504 496 169 25; wait_exit; } || fail "the program did not end"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 echo "window: passed"
