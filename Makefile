@@ -1,7 +1,13 @@
-# Thin front over CMake. `make run` and `make test` install what they need first.
-BUILD   ?= build
-JOBS    ?= $(shell nproc)
-CMAKE   := cmake
+# Thin front over CMake. Every target installs the Debian packages it needs first.
+MAKEFLAGS += --no-print-directory
+BUILD      ?= build
+JOBS       ?= $(shell nproc)
+CMAKE      := cmake
+# Extra configure arguments, e.g. CMAKE_ARGS=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON (as CI does).
+CMAKE_ARGS ?=
+DEPS       := bash tools/install-deps.sh
+CONFIGURE   = $(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+TEST_SWITCHES := -DBUILD_TESTING=ON -DVIDEOTEKA_BENCHMARKS=ON
 
 # `make fuzz`: libFuzzer targets built with clang, each run FUZZ_SECONDS on a scratch copy of its
 # committed corpus; crash inputs land in $(FUZZ_BUILD)/findings.
@@ -16,38 +22,58 @@ FUZZ_MAX_LEN_listing_fuzz := 1024
 
 # `make sanitize`: the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-sanitize
-SANITIZE_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
 SANITIZE_ENV   := QT_QPA_PLATFORM=offscreen \
                   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_init_order=1 \
                   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
                   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: deps configure build run test bench fuzz fuzz-build $(FUZZ_TARGETS:%=fuzz-%) sanitize clean
+.PHONY: run test build-tests faults bench lint fuzz fuzz-build $(FUZZ_TARGETS:%=fuzz-%) sanitize clean
 
-deps:
-	@bash tools/install-deps.sh
-
-configure: deps
-	@$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-
-build: configure
-	@$(CMAKE) --build $(BUILD) -j $(JOBS)
-
-run: build
+# The program alone: only what building and running it needs.
+run:
+	@$(DEPS) run
+	@$(CONFIGURE)
+	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target videoteka
 	@cd "$(CURDIR)" && ./$(BUILD)/src/videoteka
 
-test: build
+# A Debian package of the program, made by CPack in $(BUILD).
+.PHONY: package
+package:
+	@$(DEPS) run
+	@$(CONFIGURE)
+	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target videoteka
+	@cd $(BUILD) && cpack -G DEB
+
+build-tests:
+	@$(DEPS) run test
+	@$(CONFIGURE) $(TEST_SWITCHES)
+	@$(CMAKE) --build $(BUILD) -j $(JOBS)
+
+test: build-tests
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-bench: configure
-	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target listing_bench
+# Every host call of the file commands failed with every failure it can meet; `make test` runs a
+# sample of them.
+faults: build-tests
+	@cd $(BUILD) && VIDEOTEKA_FAULTS=all QT_QPA_PLATFORM=offscreen ctest -L faults --output-on-failure -j $(JOBS)
+
+bench: build-tests
 	@QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/listing_bench
+
+# clang-format and clang-tidy over every source of the tree; any finding fails.
+lint: build-tests
+	@$(DEPS) lint
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	@run-clang-tidy -p $(BUILD) -quiet -j $(JOBS) '$(CURDIR)/(src|tests|bench)/' >$(BUILD)/clang-tidy.log 2>&1 \
+	    || { grep -E -A4 '(warning|error):' $(BUILD)/clang-tidy.log; exit 1; }
+	@echo "lint: clean"
 
 fuzz: $(FUZZ_TARGETS:%=fuzz-%)
 
-fuzz-build: deps
+fuzz-build:
+	@$(DEPS) run test fuzz
 	@$(CMAKE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-	          -DVIDEOTEKA_FUZZ=ON >/dev/null
+	          -DVIDEOTEKA_FUZZ=ON
 	@$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 
 # New inputs go to the scratch copy; the committed corpus is only read.
@@ -60,9 +86,10 @@ $(FUZZ_TARGETS:%=fuzz-%): fuzz-%: fuzz-build
 	    -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN_$*) -timeout=10 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/$*/
 
-sanitize: deps
-	@$(CMAKE) -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	          "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)" >/dev/null
+sanitize:
+	@$(DEPS) run test
+	@$(CMAKE) -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	          -DVIDEOTEKA_SANITIZE=ON $(CMAKE_ARGS)
 	@$(CMAKE) --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 

@@ -1,6 +1,7 @@
 #include "recordfiles.h"
 
 #include "film.h"
+#include "filmrecord.h"
 #include "host/codepage.h"
 
 #include <QFile>
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace {
-
-void PutCounted(std::uint8_t *field, std::size_t capacity, const QByteArray &bytes)
-{
-    const std::size_t count = std::min<std::size_t>(capacity, std::size_t(bytes.size()));
-    field[0] = std::uint8_t(count);
-    std::memcpy(field + 1, bytes.constData(), count);
-}
 
 // Films with Cyrillic texts of ordinary lengths and varied durations.
 TFilm FilmNumber(int i)

@@ -5,6 +5,7 @@
 #include "host/hostfile.h"
 #include "widgets/fonts.h"
 #include "widgets/guardedapplication.h"
+#include "widgets/itemheightdelegate.h"
 #include "widgets/pushbutton.h"
 #include "widgets/stringgrid.h"
 #include "widgets/taskprogress.h"
@@ -18,6 +19,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 
 // The icon lives in the window's library; a static library must register it by hand.
 static void LoadIcon() { Q_INIT_RESOURCE(videoteka); }
@@ -81,14 +83,10 @@ Control *Place(Control *control, QWidget *form, const char *name, QRect geometry
     return control;
 }
 
-// Labels size themselves to their captions: the stored width is that of the caption in Tahoma,
-// and a face that sets the caption a little wider widens the label rather than cutting it off.
+// The labels' font is chosen once they all stand: see FitCaptionFonts.
 QLabel *MakeLabel(QWidget *form, const char *name, const QString &text, QRect geometry)
 {
-    auto *label = new QLabel(text);
-    label->setFont(TahomaFont(16));
-    geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
-    return Place(label, form, name, geometry);
+    return Place(new QLabel(text), form, name, geometry);
 }
 
 PushButton *MakeButton(QWidget *form, const char *name, const QString &text, QRect geometry)
@@ -96,9 +94,15 @@ PushButton *MakeButton(QWidget *form, const char *name, const QString &text, QRe
     return Place(new PushButton(text), form, name, geometry);
 }
 
+// The desktop's edit field takes as long a text as memory allows; Qt's default limit of 32767
+// characters would cut a longer pasted title or file name without a word.
+void LiftLengthLimit(QLineEdit *edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
+
 QLineEdit *MakeEdit(QWidget *form, const char *name, QRect geometry)
 {
-    return Place(new QLineEdit, form, name, geometry);
+    auto *edit = new QLineEdit;
+    LiftLengthLimit(edit);
+    return Place(edit, form, name, geometry);
 }
 
 // Runs a command of the window inside the guard each time `signal` fires.
@@ -114,6 +118,23 @@ void Wire(Sender *sender, Signal signal, TForm1 *form, void (TForm1::*command)(Q
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     Form1 = this;
+    SetUpWindow();
+    CreateControls();
+    FitCaptionFonts();
+    DescribeForScreenReaders();
+    ChainTabOrder();
+    ConnectCommands();
+    Button1->setFocus();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::SetUpWindow()
+{
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Видеотека"));
     LoadIcon();
@@ -121,8 +142,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setFont(TahomaFont(11));
     resize(729, 544);
     move(0, 0);
+}
 
-    // Created in layout order, which is also the tab order.
+// Created in layout order, which is also the tab order.
+void TForm1::CreateControls()
+{
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Название фильма"), {40, 198, 129, 19});
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Жанр"), {40, 241, 40, 19});
     Label3 = MakeLabel(this, "Label3", QStringLiteral("Страна"), {40, 281, 52, 19});
@@ -131,46 +155,100 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Button1 = MakeButton(this, "Button1", QStringLiteral("Записать в файл"), {117, 456, 95, 25});
     Edit1 = MakeEdit(this, "Edit1", {197, 200, 121, 21});
     Button2 = MakeButton(this, "Button2", QStringLiteral("Вывести в таблицу"), {237, 456, 113, 25});
-    PushButton *button3 =
-        MakeButton(this, "Button3", QStringLiteral("Удалить запись"), {504, 456, 89, 25});
-
-    StringGrid1 = Place(new StringGrid, this, "StringGrid1", {8, 24, 713, 145});
-    StringGrid1->SetFixedCols(0);
-    StringGrid1->SetColCount(5);
-    StringGrid1->SetRowCount(5);
-    const int loadedWidths[] = {156, 104, 113, 104, 228};
-    for (int col = 0; col < 5; ++col)
-        StringGrid1->SetColWidths(col, loadedWidths[col]);
-
+    // No member and no command: a working button whose press does nothing.
+    MakeButton(this, "Button3", QStringLiteral("Удалить запись"), {504, 456, 89, 25});
+    CreateFilmTable();
     Button4 = MakeButton(this, "Button4", QStringLiteral("Создать файл"), {8, 456, 84, 25});
     Edit2 = MakeEdit(this, "Edit2", {197, 243, 121, 21});
     Edit3 = MakeEdit(this, "Edit3", {197, 283, 121, 21});
     Edit4 = MakeEdit(this, "Edit4", {197, 325, 121, 21});
     Edit5 = MakeEdit(this, "Edit5", {197, 365, 121, 21});
-
-    ComboBox1 = Place(new QComboBox, this, "ComboBox1", {440, 200, 145, 21});
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setMaxVisibleItems(8);
-    ComboBox1->addItems({QStringLiteral("Время ведьм"), QStringLiteral("Любовь-Морьковь 3"),
-                         QStringLiteral("Амэрикен бой"), QStringLiteral("Греческая смаковница")});
-    ComboBox1->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QString());
-
+    CreateTitleChoice();
     Button5 = MakeButton(this, "Button5", QStringLiteral("Добавить запись"), {376, 456, 105, 25});
     Button6 = MakeButton(this, "Button6", QStringLiteral("Закрыть"), {504, 496, 169, 25});
     Edit6 = MakeEdit(this, "Edit6", {128, 418, 121, 21});
     Edit6->setText(QStringLiteral("Введи имя файла"));
     Button7 = MakeButton(this, "Button7", QStringLiteral("Открыть файл"), {8, 416, 89, 25});
     Button8 = MakeButton(this, "Button8", QStringLiteral("Удалить файл"), {264, 496, 155, 25});
+}
 
-    QWidget *const tabOrder[] = {Button1, Edit1, Button2, button3, StringGrid1, Button4,
-                                 Edit2,   Edit3, Edit4,   Edit5,   ComboBox1,   Button5,
-                                 Button6, Edit6, Button7, Button8};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+// The table as the stored layout leaves it: no header column, and the designer's widths.
+void TForm1::CreateFilmTable()
+{
+    StringGrid1 = Place(new StringGrid, this, "StringGrid1", {8, 24, 713, 145});
+    StringGrid1->SetFixedCols(0);
+    StringGrid1->SetColCount(FilmColumnCount);
+    StringGrid1->SetRowCount(5);
+    constexpr int LoadedWidths[FilmColumnCount] = {156, 104, 113, 104, 228};
+    for (int col = 0; col < FilmColumnCount; ++col)
+        StringGrid1->SetColWidths(col, LoadedWidths[col]);
+}
 
+// The combo box offers four titles to pick from; no command reads it.
+void TForm1::CreateTitleChoice()
+{
+    ComboBox1 = Place(new QComboBox, this, "ComboBox1", {440, 200, 145, 21});
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMaxVisibleItems(8);
+    // Rows as high as the layout stores them, whatever the style would make them.
+    ComboBox1->setItemDelegate(new ItemHeightDelegate(13, ComboBox1));
+    LiftLengthLimit(ComboBox1->lineEdit());
+    ComboBox1->addItems({QStringLiteral("Время ведьм"), QStringLiteral("Любовь-Морьковь 3"),
+                         QStringLiteral("Амэрикен бой"), QStringLiteral("Греческая смаковница")});
+    ComboBox1->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QString());
+}
+
+// The stored widths are those of the captions in Tahoma. A face standing in for it gets the size at
+// which every caption still fits: labels their stored width (so none runs under its edit field),
+// buttons the room their style leaves.
+void TForm1::FitCaptionFonts()
+{
+    QLabel *const labels[] = {Label1, Label2, Label3, Label4, Label5};
+    QList<CaptionRoom> labelRooms;
+    for (const QLabel *label : labels)
+        labelRooms.append({label->text(), label->width()});
+    const QFont labelFont = TahomaFont(16, labelRooms);
+    for (QLabel *label : labels) {
+        label->setFont(labelFont);
+        // Labels size themselves to their captions: a caption a little wider widens its label.
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    }
+
+    QList<CaptionRoom> buttonRooms;
+    for (const PushButton *button : findChildren<PushButton *>(Qt::FindDirectChildrenOnly))
+        buttonRooms.append({button->text(), button->CaptionRoom()});
+    setFont(TahomaFont(11, buttonRooms));
+}
+
+// Screen readers name each edit field by its label, the other controls without a caption by what
+// they hold; buttons and labels are named by their captions.
+void TForm1::DescribeForScreenReaders()
+{
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    Label3->setBuddy(Edit3);
+    Label4->setBuddy(Edit4);
+    Label5->setBuddy(Edit5);
+    ComboBox1->setAccessibleName(QStringLiteral("Название из списка"));
+    Edit6->setAccessibleName(QStringLiteral("Имя файла"));
+    StringGrid1->setAccessibleName(QStringLiteral("Таблица фильмов"));
+}
+
+void TForm1::ChainTabOrder()
+{
+    QWidget *const order[] = {Button1,     Edit1,   Button2,   findChild<PushButton *>("Button3"),
+                              StringGrid1, Button4, Edit2,     Edit3,
+                              Edit4,       Edit5,   ComboBox1, Button5,
+                              Button6,     Edit6,   Button7,   Button8};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::ConnectCommands()
+{
     Wire(Button1, &PushButton::clicked, this, &TForm1::Button1Click);
     Wire(Button2, &PushButton::clicked, this, &TForm1::Button2Click);
     Wire(StringGrid1, &StringGrid::clicked, this, &TForm1::StringGrid1Click);
@@ -179,8 +257,6 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Wire(Button6, &PushButton::clicked, this, &TForm1::Button6Click);
     Wire(Button8, &PushButton::clicked, this, &TForm1::Button8Click);
     Wire(Button7, &PushButton::clicked, this, &TForm1::Button7Click);
-
-    Button1->setFocus();
 }
 
 void TForm1::Button1Click(QObject *)
@@ -207,7 +283,7 @@ void TForm1::Button2Click(QObject *)
 
 void TForm1::StringGrid1Click(QObject *)
 {
-    StringGrid1->SetColCount(5);
+    StringGrid1->SetColCount(FilmColumnCount);
     StringGrid1->SetRowCount(2);
     WriteFilmHeader(StringGrid1);
 }

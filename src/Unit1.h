@@ -19,6 +19,7 @@ class TForm1 : public QWidget {
 
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
 
     PushButton *Button1;
     QLineEdit *Edit1;
@@ -52,6 +53,16 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+
+private:
+    void SetUpWindow();
+    void CreateControls();
+    void CreateFilmTable();
+    void CreateTitleChoice();
+    void FitCaptionFonts();
+    void DescribeForScreenReaders();
+    void ChainTabOrder();
+    void ConnectCommands();
 };
 
 // State the commands share for the whole run.

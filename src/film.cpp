@@ -14,6 +14,11 @@ namespace {
 
 constexpr int GeneralDigits = 15;
 
+// The fields of an IEEE 754 double.
+constexpr std::uint64_t ExponentMask = std::uint64_t{0x7FF} << 52;
+constexpr std::uint64_t FractionMask = (std::uint64_t{1} << 52) - 1;
+constexpr std::uint64_t QuietBit = std::uint64_t{1} << 51;
+
 constexpr auto PowersOfTen = [] {
     std::array<std::uint64_t, 20> powers{};
     powers[0] = 1;
@@ -128,17 +133,14 @@ private:
 // Writes the general number text of `value` into `text`; raises EInvalidOp for a signalling NaN.
 void PutGeneralNumber(double value, NumberText &text)
 {
-    constexpr std::uint64_t FractionMask = (std::uint64_t{1} << 52) - 1;
-    constexpr std::uint64_t QuietBit = std::uint64_t{1} << 51;
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
-    if (((bits >> 52) & 0x7FF) == 0x7FF) {
-        const std::uint64_t fraction = bits & FractionMask;
-        if (fraction == 0) {
+    if ((bits & ExponentMask) == ExponentMask) {
+        if ((bits & FractionMask) == 0) {
             text.Put(negative ? "-INF" : "INF", negative ? 4 : 3);
             return;
         }
-        if ((fraction & QuietBit) == 0)
+        if (IsSignallingNan(value))
             throw EInvalidOp();
         text.Put("NAN", 3);
         return;
@@ -287,6 +289,13 @@ QString CountedText(const TFilm &film, std::size_t offset)
         return {};
     const auto [bytes, count] = CountedBytes(film, offset);
     return AnsiCodePage().Decode(bytes, count);
+}
+
+bool IsSignallingNan(double value)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return (bits & ExponentMask) == ExponentMask && (bits & FractionMask) != 0
+           && (bits & QuietBit) == 0;
 }
 
 QString GeneralNumberText(double value)

@@ -35,6 +35,10 @@ inline constexpr int FilmColumnCount = 5;
 // that runs past the record's last byte takes only the bytes up to the record's end.
 QString CountedText(const TFilm &film, std::size_t offset);
 
+// Whether a double is a signalling NaN: exponent all ones, fraction not zero, top fraction bit
+// clear. Converting one to text is an invalid operation.
+bool IsSignallingNan(double value);
+
 // A number in the general format: up to 15 significant digits, fixed or scientific form, with
 // the current decimal separator. Raises EInvalidOp for a signalling NaN.
 QString GeneralNumberText(double value);

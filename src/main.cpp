@@ -2,6 +2,7 @@
 
 #include "host/codepage.h"
 #include "host/decimalseparator.h"
+#include "host/filesignals.h"
 #include "widgets/fonts.h"
 #include "widgets/guardedapplication.h"
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char **argv)
 {
+    // A failed write is reported in a box, never by a signal that ends the program.
+    host::IgnoreFileSignals();
     GuardedApplication application(argc, argv);
     application.setDesktopFileName(QStringLiteral("videoteka"));
     LoadDesktopFonts();
@@ -19,6 +22,5 @@ int main(int argc, char **argv)
     window->show();
     const int exitCode = application.exec();
     window.reset();
-    Form1 = nullptr;
     return exitCode;
 }

@@ -1,25 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need, skipping those present.
+# Installs the Debian packages of the named groups that are not installed yet.
+#   run     building and running the program
+#   test    the test suite: GoogleTest, Google Benchmark, an X server and the tools to drive it,
+#           and the validators of the installed desktop entry and AppStream metainfo
+#   lint    clang-tidy and clang-format
+#   fuzz    clang and its sanitizer runtimes, for libFuzzer
+# Usage: tools/install-deps.sh GROUP...
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick x11-utils
-  fonts-wine fonts-dejavu-core fontconfig
+declare -A groups=(
+  [run]="build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+         fonts-wine fonts-dejavu-core fontconfig"
+  [test]="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
+          desktop-file-utils appstream"
+  [lint]="clang-tidy clang-format"
+  [fuzz]="clang libclang-rt-14-dev"
 )
 
+[ $# -gt 0 ] || { echo "usage: $0 {run|test|lint|fuzz}..." >&2; exit 2; }
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+for group in "$@"; do
+  [ -n "${groups[$group]+set}" ] || { echo "$0: unknown group '$group'" >&2; exit 2; }
+  for p in ${groups[$group]}; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+# Debian's sudo drops DEBIAN_FRONTEND, so it is passed through env.
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+else
+  echo "These Debian packages are missing: ${missing[*]}" >&2
+  echo "Install them as root, then run make again:" >&2
+  echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

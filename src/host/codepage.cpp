@@ -35,7 +35,7 @@ struct LocaleFree {
 };
 using Locale = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleFree>;
 
-bool IsMultiByte(int number)
+bool IsMultiBytePage(int number)
 {
     return number == 932 || number == 936 || number == 949 || number == 950;
 }
@@ -113,7 +113,7 @@ struct CodePage::Converters {
 };
 
 CodePage::Converters::Converters(int number)
-    : SingleByte(!IsMultiByte(number)), Decoder(OpenConverter("UTF-16LE", IconvName(number))),
+    : SingleByte(!IsMultiBytePage(number)), Decoder(OpenConverter("UTF-16LE", IconvName(number))),
       Encoder(OpenConverter(IconvName(number), "UTF-32LE")),
       BestFitEncoder(OpenConverter(IconvName(number) + "//TRANSLIT", "UTF-32LE")),
       FixedLocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr))
@@ -218,6 +218,8 @@ CodePage::CodePage(int number) : number_(number), converters_(std::make_unique<C
 }
 
 CodePage::~CodePage() = default;
+
+bool CodePage::IsMultiByte() const { return IsMultiBytePage(number_); }
 
 QString CodePage::Decode(const char *bytes, std::size_t count) const
 {

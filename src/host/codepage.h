@@ -17,6 +17,8 @@ public:
     CodePage &operator=(const CodePage &) = delete;
 
     int Number() const { return number_; }
+    // Whether a character may take more than one byte (932, 936, 949, 950).
+    bool IsMultiByte() const;
 
     // Never fails: a byte or sequence the code page leaves undefined becomes U+FFFD, and so does
     // a sequence cut short at the end. A zero byte is a character like any other.

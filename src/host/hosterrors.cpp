@@ -20,17 +20,34 @@ std::int32_t CodeFromErrno(int error)
     case EROFS:
     case ETXTBSY:
         return AccessDenied;
+    case EBADF:
+        return InvalidHandle;
+    case ENOMEM:
+        return NotEnoughMemory;
+    case EAGAIN:
+        return SharingViolation;
+    case EEXIST:
+        return FileExists;
     case ENOSPC:
     case EDQUOT:
         return DiskFull;
     case EILSEQ:
         return InvalidName;
+    case ESPIPE:
+        return SeekOnDevice;
     case ENAMETOOLONG:
         return FileNameTooLong;
     case EFBIG:
+    case EOVERFLOW:
         return FileTooLarge;
+    case EPIPE:
+        return PipeClosing;
+    case ENXIO:
+        return PipeNotConnected;
     case EIO:
         return IoDevice;
+    case ELOOP:
+        return CannotResolveName;
     default:
         return GeneralFailure;
     }

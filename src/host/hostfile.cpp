@@ -1,23 +1,35 @@
 #include "host/hostfile.h"
 
+#include "host/filesignals.h"
 #include "host/hosterrors.h"
+#include "host/sharelocks.h"
 #include "host/sharingtable.h"
+#include "host/systemcalls.h"
 
 #include <QByteArray>
 #include <QFile>
 
 #include <fcntl.h>
 #include <libgen.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace host {
 namespace {
 
 static_assert(sizeof(off_t) == 8, "sizes and positions need 64-bit file offsets");
+
+using Clock = std::chrono::steady_clock;
+
+// How long one read or write may wait for a pipe or device that takes or gives nothing: the
+// window does not answer meanwhile.
+constexpr std::chrono::milliseconds WaitLimit{3000};
 
 template <typename Call>
 auto RetryOnInterrupt(Call call)
@@ -26,6 +38,34 @@ auto RetryOnInterrupt(Call call)
     while (result == -1 && errno == EINTR)
         result = call();
     return result;
+}
+
+void EnsureFileSignalsIgnored()
+{
+    static const bool ignored = (IgnoreFileSignals(), true);
+    (void)ignored;
+}
+
+// Waits until the descriptor is ready for `events`, up to the deadline, which the first wait of
+// a call sets. Ready also means that the other end has gone: the call then says so itself.
+std::int32_t WaitUntilReady(int fd, short events, std::optional<Clock::time_point> &deadline)
+{
+    if (!deadline)
+        deadline = Clock::now() + WaitLimit;
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        if (left <= 0)
+            return Timeout;
+        pollfd wanted{fd, events, 0};
+        const int ready = Calls().Poll(&wanted, 1, static_cast<int>(left));
+        if (ready > 0)
+            return NoError;
+        if (ready == 0)
+            return Timeout;
+        if (errno != EINTR)
+            return CodeFromErrno(errno);
+    }
 }
 
 // The file system's bytes for a name. A name holding U+0000, or a character the file system's
@@ -48,14 +88,16 @@ std::int32_t CodeForPath(int error, const QByteArray &path)
         return CodeFromErrno(error);
     std::string copy = path.toStdString();  // dirname may write into its argument
     struct stat status;
-    if (::stat(::dirname(copy.data()), &status) == 0 && S_ISDIR(status.st_mode))
-        return FileNotFound;
-    return PathNotFound;
+    if (Calls().Stat(::dirname(copy.data()), &status) == 0)
+        return S_ISDIR(status.st_mode) ? FileNotFound : PathNotFound;
+    // A directory that cannot be looked at may well be there: the file's own absence stands.
+    return errno == ENOENT || errno == ENOTDIR ? PathNotFound : FileNotFound;
 }
 
-int OpenFlags(Access access, Disposition disposition)
+int OpenFlags(Access access)
 {
-    // Non-blocking only for the open itself, so that a FIFO without a partner does not hang it.
+    // Non-blocking, so that neither the open nor a read or write of a FIFO or device without a
+    // partner hangs the window; a regular file ignores it.
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (access) {
     case Access::Read:
@@ -68,10 +110,28 @@ int OpenFlags(Access access, Disposition disposition)
         flags |= O_RDWR;
         break;
     }
-    // No O_TRUNC: the file is emptied only after the sharing check has let the open through.
-    if (disposition == Disposition::CreateAlways)
-        flags |= O_CREAT;
     return flags;
+}
+
+// Opens an existing file or, for CreateAlways, makes a missing one; `created` tells which, since
+// only a file that was there before can be read-only. No O_TRUNC: the file is emptied only after
+// the checks have let the open through. Returns -1 with errno set on failure.
+int OpenPath(const QByteArray &path, int flags, Disposition disposition, bool &created)
+{
+    created = false;
+    const auto open = [&](int more) {
+        return RetryOnInterrupt([&] { return Calls().Open(path.constData(), flags | more, 0666); });
+    };
+    const int existing = open(0);
+    if (existing != -1 || errno != ENOENT || disposition != Disposition::CreateAlways)
+        return existing;
+    const int made = open(O_CREAT | O_EXCL);
+    if (made != -1 || errno != EEXIST) {
+        created = made != -1;
+        return made;
+    }
+    // Another process made it in between, or the name is a link to a file not there yet.
+    return open(O_CREAT);
 }
 
 // A descriptor above the standard streams, so that a file opened while the standard input is
@@ -80,34 +140,48 @@ int AboveStandardStreams(int fd)
 {
     if (fd > STDERR_FILENO)
         return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int moved = Calls().Fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     const int error = errno;
-    ::close(fd);
+    Calls().Close(fd);
     errno = error;
     return moved;
 }
 
+// A file that nobody may write counts as read-only, as the desktop's read-only attribute does:
+// it is not written, emptied or deleted, whoever runs the program, root included.
+bool IsReadOnly(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
 // The checks between a successful open() and a usable handle; a failure leaves the sharing
-// table as it was.
-std::int32_t AdmitOpen(int fd, Access access, Share share, Disposition disposition,
-                       FileIdentity &identity)
+// table as it was and holds no lock.
+std::int32_t AdmitOpen(int fd, const char *path, Access access, Share share,
+                       Disposition disposition, bool created, FileIdentity &identity,
+                       int &lockHolder)
 {
     struct stat status;
-    if (::fstat(fd, &status) != 0)
+    if (Calls().Fstat(fd, &status) != 0)
         return CodeFromErrno(errno);
     // Linux opens a directory for reading; the desktop refuses it.
     if (S_ISDIR(status.st_mode))
         return AccessDenied;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
-        return CodeFromErrno(errno);
+    if (access != Access::Read && !created && IsReadOnly(status.st_mode))
+        return AccessDenied;
     identity = FileIdentity{status.st_dev, status.st_ino};
     if (!ProcessSharingTable().TryEnter(identity, access, share))
         return SharingViolation;
-    if (disposition == Disposition::CreateAlways && S_ISREG(status.st_mode)
-        && RetryOnInterrupt([fd] { return ::ftruncate(fd, 0); }) == -1) {
+    if (S_ISREG(status.st_mode)) {
+        if (const std::int32_t code = LockForOpen(fd, path, access, share, lockHolder)) {
+            ProcessSharingTable().Leave(identity, access, share);
+            return code;
+        }
+    }
+    if (disposition == Disposition::CreateAlways && !created && S_ISREG(status.st_mode)
+        && RetryOnInterrupt([fd] { return Calls().Ftruncate(fd, 0); }) == -1) {
         const int error = errno;
         ProcessSharingTable().Leave(identity, access, share);
+        if (lockHolder >= 0) {
+            ::close(lockHolder);
+            lockHolder = -1;
+        }
         return CodeFromErrno(error);
     }
     return NoError;
@@ -119,19 +193,27 @@ std::int32_t OpenFile(const QString &name, Access access, Share share, Dispositi
                       File &file)
 {
     file = File();
+    EnsureFileSignalsIgnored();
     QByteArray path;
     if (const std::int32_t code = EncodeName(name, path))
         return code;
-    const int flags = OpenFlags(access, disposition);
-    const int opened = RetryOnInterrupt([&] { return ::open(path.constData(), flags, 0666); });
+    bool created = false;
+    const int opened = OpenPath(path, OpenFlags(access), disposition, created);
     if (opened == -1)
         return CodeForPath(errno, path);
     const int fd = AboveStandardStreams(opened);
-    if (fd == -1)
-        return CodeFromErrno(errno);
+    std::int32_t code = fd == -1 ? CodeFromErrno(errno) : NoError;
     FileIdentity identity;
-    if (const std::int32_t code = AdmitOpen(fd, access, share, disposition, identity)) {
-        ::close(fd);
+    int lockHolder = -1;
+    if (code == NoError)
+        code = AdmitOpen(fd, path.constData(), access, share, disposition, created, identity,
+                         lockHolder);
+    if (code != NoError) {
+        if (fd != -1)
+            Calls().Close(fd);
+        // A failed create leaves no new file behind.
+        if (created)
+            Calls().Unlink(path.constData());
         return code;
     }
     file.fd_ = fd;
@@ -139,22 +221,39 @@ std::int32_t OpenFile(const QString &name, Access access, Share share, Dispositi
     file.identity_ = identity;
     file.access_ = access;
     file.share_ = share;
+    file.lockHolder_ = lockHolder;
     return NoError;
 }
 
 std::int32_t OpenStandardInput(File &file)
 {
     file = File();
+    EnsureFileSignalsIgnored();
     struct stat status;
-    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode))
+    if (Calls().Fstat(STDIN_FILENO, &status) != 0)
+        return errno == EBADF ? NoError : CodeFromErrno(errno);
+    if (!S_ISREG(status.st_mode))
         return NoError;
-    // A descriptor of its own, so that closing the handle never closes the standard input.
-    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    // One that cannot be read serves no better than none.
+    const int flags = Calls().Fcntl(STDIN_FILENO, F_GETFL, 0);
+    if (flags == -1)
+        return CodeFromErrno(errno);
+    if ((flags & O_ACCMODE) == O_WRONLY)
+        return NoError;
+    // A descriptor of its own, so that closing the handle never closes the standard input, and
+    // above the standard streams, so that a warning written while the standard error is closed
+    // never lands in the file.
+    const int fd = Calls().Fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     if (fd == -1)
-        return NoError;
-    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+        return CodeFromErrno(errno);
+    // Record 0 first, wherever the standard input was left.
+    if (Calls().Lseek(fd, 0, SEEK_SET) == -1) {
+        const int error = errno;
+        Calls().Close(fd);
+        return CodeFromErrno(error);
+    }
     file.fd_ = fd;
-    file.position_ = position < 0 ? 0 : position;
+    file.position_ = 0;
     return NoError;
 }
 
@@ -163,11 +262,24 @@ std::int32_t ReadFile(File &file, void *buffer, std::uint32_t count, std::uint32
     got = 0;
     if (file.IsNull())
         return InvalidHandle;
-    const ssize_t read = RetryOnInterrupt([&] { return ::read(file.fd_, buffer, count); });
-    if (read == -1)
-        return CodeFromErrno(errno);
-    got = static_cast<std::uint32_t>(read);
-    file.position_ += read;
+    char *bytes = static_cast<char *>(buffer);
+    std::optional<Clock::time_point> deadline;
+    // A read may bring fewer bytes than asked without being at the end: only 0 is the end.
+    while (got < count) {
+        const ssize_t read =
+            RetryOnInterrupt([&] { return Calls().Read(file.fd_, bytes + got, count - got); });
+        if (read == 0)
+            break;
+        if (read == -1) {
+            if (errno != EAGAIN)
+                return CodeFromErrno(errno);
+            if (const std::int32_t code = WaitUntilReady(file.fd_, POLLIN, deadline))
+                return code;
+            continue;
+        }
+        got += static_cast<std::uint32_t>(read);
+        file.position_ += read;
+    }
     return NoError;
 }
 
@@ -177,17 +289,32 @@ std::int32_t WriteFile(File &file, const void *buffer, std::uint32_t count, std:
     if (file.IsNull())
         return InvalidHandle;
     const char *bytes = static_cast<const char *>(buffer);
-    while (written < count) {
-        const ssize_t wrote =
-            RetryOnInterrupt([&] { return ::write(file.fd_, bytes + written, count - written); });
-        if (wrote == -1)
-            return CodeFromErrno(errno);
-        if (wrote == 0)
-            return DiskFull;  // no room was taken and none will be
-        written += static_cast<std::uint32_t>(wrote);
-        file.position_ += wrote;
+    const std::int64_t start = file.position_;
+    std::optional<Clock::time_point> deadline;
+    std::int32_t code = NoError;
+    while (written < count && code == NoError) {
+        const ssize_t wrote = RetryOnInterrupt(
+            [&] { return Calls().Write(file.fd_, bytes + written, count - written); });
+        if (wrote == -1 && errno == EAGAIN)
+            code = WaitUntilReady(file.fd_, POLLOUT, deadline);
+        else if (wrote == -1)
+            code = CodeFromErrno(errno);
+        else if (wrote == 0)
+            code = DiskFull;  // no room was taken and none will be
+        else {
+            written += static_cast<std::uint32_t>(wrote);
+            file.position_ += wrote;
+        }
     }
-    return NoError;
+    // What reached the file of a write that failed is taken back: the file ends where the write
+    // began. A pipe or device cannot take bytes back; its ftruncate fails and changes nothing.
+    if (code != NoError && written > 0
+        && RetryOnInterrupt([&] { return Calls().Ftruncate(file.fd_, start); }) == 0) {
+        written = 0;
+        if (Calls().Lseek(file.fd_, start, SEEK_SET) == start)
+            file.position_ = start;
+    }
+    return code;
 }
 
 std::int32_t SeekFile(File &file, std::int64_t position)
@@ -196,7 +323,7 @@ std::int32_t SeekFile(File &file, std::int64_t position)
         return InvalidHandle;
     if (position < 0)
         return NegativeSeek;
-    const off_t reached = ::lseek(file.fd_, position, SEEK_SET);
+    const off_t reached = Calls().Lseek(file.fd_, position, SEEK_SET);
     if (reached == -1)
         return CodeFromErrno(errno);
     file.position_ = reached;
@@ -216,7 +343,7 @@ std::int32_t FileSize(const File &file, std::int64_t &size)
     if (file.IsNull())
         return InvalidHandle;
     struct stat status;
-    if (::fstat(file.fd_, &status) != 0)
+    if (Calls().Fstat(file.fd_, &status) != 0)
         return CodeFromErrno(errno);
     size = status.st_size;
     return NoError;
@@ -228,8 +355,10 @@ std::int32_t CloseFile(File &file)
         return InvalidHandle;
     if (file.shared_)
         ProcessSharingTable().Leave(file.identity_, file.access_, file.share_);
-    const int result = ::close(file.fd_);
+    const int result = Calls().Close(file.fd_);
     const int error = errno;
+    if (file.lockHolder_ >= 0)
+        ::close(file.lockHolder_);
     file = File();
     // Linux has released the descriptor even when close reports EINTR: never close it again.
     if (result == -1 && error != EINTR)
@@ -244,13 +373,21 @@ std::int32_t DeleteFile(const QString &name)
         return code;
     // The entry itself (lstat): deleting a symbolic link does not touch the file it points to.
     struct stat status;
-    if (::lstat(path.constData(), &status) != 0)
+    if (Calls().Lstat(path.constData(), &status) != 0)
         return CodeForPath(errno, path);
+    // A link's own mode always allows writing; a directory is refused by unlink itself.
+    if (!S_ISDIR(status.st_mode) && IsReadOnly(status.st_mode))
+        return AccessDenied;
     if (ProcessSharingTable().IsOpen(FileIdentity{status.st_dev, status.st_ino}))
         return SharingViolation;
-    if (RetryOnInterrupt([&] { return ::unlink(path.constData()); }) == -1)
-        return CodeForPath(errno, path);
-    return NoError;
+    int lockHolder = -1;
+    if (const std::int32_t code = LockForDelete(path.constData(), status, lockHolder))
+        return code;
+    const int removed = RetryOnInterrupt([&] { return Calls().Unlink(path.constData()); });
+    const int error = errno;
+    if (lockHolder >= 0)
+        ::close(lockHolder);  // only once the entry is gone
+    return removed == -1 ? CodeForPath(error, path) : NoError;
 }
 
 }  // namespace host

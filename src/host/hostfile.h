@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // Host file calls over POSIX, with the desktop's result codes (host/hosterrors.h) and its
-// sharing rules between the opens of this process (host/sharingtable.h).
+// sharing rules (host/sharingrules.h) between the opens of this process (host/sharingtable.h) and
+// between processes (host/sharelocks.h).
 // Every call returns 0 on success or a nonzero result code.
 namespace host {
 
@@ -29,12 +30,15 @@ enum class Disposition {
 };
 
 // A host file handle: a plain value, closed only by CloseFile. The null handle stands for a
-// closed file and for a standard input the process does not have: every call on it fails with
-// InvalidHandle.
+// closed file and for a standard input the process does not have or cannot read: every call on
+// it fails with InvalidHandle.
 class File {
 public:
     File() = default;
     bool IsNull() const { return fd_ < 0; }
+    // How many descriptors the handle keeps open: its own, and one more that holds the sharing
+    // locks of a file open for writing only.
+    int DescriptorCount() const { return (fd_ < 0 ? 0 : 1) + (lockHolder_ < 0 ? 0 : 1); }
 
 private:
     friend std::int32_t OpenFile(const QString &, Access, Share, Disposition, File &);
@@ -52,24 +56,32 @@ private:
     std::int64_t position_ = 0;
     // Whether the open is entered in the sharing table (the standard input is not).
     bool shared_ = false;
+    // A further descriptor that holds the open's sharing locks (host/sharelocks.h), or -1.
+    int lockHolder_ = -1;
     FileIdentity identity_;
     Access access_ = Access::Read;
     Share share_ = Share::Read;
 };
 
-// Opens a file by name (relative names against the current directory) at position 0. Never
-// blocks. On failure the handle is null.
+// Opens a file by name (relative names against the current directory) at position 0, with a
+// descriptor above the standard streams. Never blocks. A file without any write permission bit
+// is read-only: opening it for writing fails with AccessDenied, also for root. On failure the
+// handle is null and a file the call created is gone again.
 std::int32_t OpenFile(const QString &name, Access access, Share share, Disposition disposition,
                       File &file);
 
-// Opens the standard input as a record file. Never fails: when the standard input is missing or
-// not a regular file, the handle is null and the first call on it fails with InvalidHandle.
+// Opens the standard input as a record file, at position 0. When the standard input is missing,
+// not a regular file or not open for reading, the handle is null and the first call on it fails
+// with InvalidHandle; it fails itself only when the host cannot give a descriptor for it.
 // Closing the handle leaves the standard input itself open.
 std::int32_t OpenStandardInput(File &file);
 
-// One read of up to `count` bytes; `got` is 0 at the end of the file.
+// Reads `count` bytes, fewer only at the end of the file; `got` is 0 at the end. A pipe or device
+// that gives nothing for a few seconds fails the read with Timeout.
 std::int32_t ReadFile(File &file, void *buffer, std::uint32_t count, std::uint32_t &got);
-// Writes all `count` bytes unless an error stops it; `written` counts those that reached the file.
+// Writes all `count` bytes or none: when an error stops it, a file is cut back to where the write
+// began. `written` counts the bytes that stayed, which only a pipe or device cannot take back.
+// A pipe or device that takes nothing for a few seconds fails the write with Timeout.
 std::int32_t WriteFile(File &file, const void *buffer, std::uint32_t count, std::uint32_t &written);
 // Moves to a byte position from the start; past the end is allowed, below 0 is NegativeSeek.
 std::int32_t SeekFile(File &file, std::int64_t position);
@@ -79,7 +91,8 @@ std::int32_t FileSize(const File &file, std::int64_t &size);
 // Closes the file and leaves the handle null, even when the close reports a failure.
 std::int32_t CloseFile(File &file);
 
-// Deletes a file by name; fails with SharingViolation while any open of it is open.
+// Deletes a file by name; fails with SharingViolation while any open of it is open, in this
+// process or another, and with AccessDenied for a read-only file (see OpenFile).
 std::int32_t DeleteFile(const QString &name);
 
 }  // namespace host

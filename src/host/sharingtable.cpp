@@ -1,15 +1,9 @@
 #include "host/sharingtable.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace host {
-namespace {
-
-bool Writes(Access access) { return access != Access::Read; }
-// Every share lets others read, so reading never conflicts; only ReadWrite lets them write.
-bool LetsOthersWrite(Share share) { return share == Share::ReadWrite; }
-
-}  // namespace
 
 std::size_t FileIdentityHash::operator()(const FileIdentity &id) const noexcept
 {
@@ -17,35 +11,43 @@ std::size_t FileIdentityHash::operator()(const FileIdentity &id) const noexcept
     return std::hash<ino_t>{}(id.Inode) ^ (device + 0x9e3779b97f4a7c15ULL + (device << 6));
 }
 
-bool SharingTable::TryEnter(const FileIdentity &id, Access access, Share share)
+bool SharingTable::Admits(const FileIdentity &id, const ShareRule &rule) const
 {
-    if (const auto found = usage_.find(id); found != usage_.end()) {
-        const Usage &usage = found->second;
-        if ((Writes(access) && usage.WriteRefused > 0)
-            || (!LetsOthersWrite(share) && usage.Writers > 0))
+    const auto found = holders_.find(id);
+    if (found == holders_.end())
+        return true;
+    for (int mark = 0; mark < ShareMarkCount; ++mark) {
+        if (HasMark(rule.MustBeFree, ShareMark(mark)) && found->second[mark] > 0)
             return false;
     }
-    Usage &usage = usage_[id];
-    ++usage.Opens;
-    usage.Writers += Writes(access) ? 1 : 0;
-    usage.WriteRefused += LetsOthersWrite(share) ? 0 : 1;
+    return true;
+}
+
+bool SharingTable::TryEnter(const FileIdentity &id, Access access, Share share)
+{
+    const ShareRule rule = RuleFor(access, share);
+    if (!Admits(id, rule))
+        return false;
+    Holders &holders = holders_[id];
+    for (int mark = 0; mark < ShareMarkCount; ++mark)
+        holders[mark] += HasMark(rule.Holds, ShareMark(mark)) ? 1 : 0;
     return true;
 }
 
 void SharingTable::Leave(const FileIdentity &id, Access access, Share share)
 {
-    const auto found = usage_.find(id);
-    if (found == usage_.end())
+    const auto found = holders_.find(id);
+    if (found == holders_.end())
         return;
-    Usage &usage = found->second;
-    --usage.Opens;
-    usage.Writers -= Writes(access) ? 1 : 0;
-    usage.WriteRefused -= LetsOthersWrite(share) ? 0 : 1;
-    if (usage.Opens == 0)
-        usage_.erase(found);
+    const ShareRule rule = RuleFor(access, share);
+    Holders &holders = found->second;
+    for (int mark = 0; mark < ShareMarkCount; ++mark)
+        holders[mark] -= HasMark(rule.Holds, ShareMark(mark)) ? 1 : 0;
+    if (std::all_of(holders.begin(), holders.end(), [](int count) { return count <= 0; }))
+        holders_.erase(found);
 }
 
-bool SharingTable::IsOpen(const FileIdentity &id) const { return usage_.contains(id); }
+bool SharingTable::IsOpen(const FileIdentity &id) const { return !Admits(id, DeleteRule()); }
 
 SharingTable &ProcessSharingTable()
 {

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "host/hostfile.h"
+#include "host/sharingrules.h"
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <unordered_map>
 
-// The sharing rules between the opens of this process, keyed by file identity, so that two
-// names of one file (hard links) share one entry. POSIX does not enforce sharing; this table
-// gives the opens of this process the desktop's rules.
+// The sharing rules (host/sharingrules.h) between the opens of this process, keyed by file
+// identity, so that two names of one file (hard links) share one entry. It answers for every
+// file, also where the file system keeps no locks for the rules between processes.
 namespace host {
 
 struct FileIdentityHash {
@@ -19,25 +21,23 @@ struct FileIdentityHash {
 // The opens that are open, one thread only.
 class SharingTable {
 public:
-    // Enters a new open unless it conflicts with an open of the same file: an existing open does
-    // not let others have the access asked, or holds an access that `share` does not let others
-    // have. Returns false on a conflict and enters nothing.
+    // Enters a new open unless an open of the same file holds a mark against it. Returns false on
+    // a conflict and enters nothing.
     bool TryEnter(const FileIdentity &id, Access access, Share share);
 
     // Removes one open entered with the same arguments.
     void Leave(const FileIdentity &id, Access access, Share share);
 
+    // Whether any open of the file stands against a delete.
     bool IsOpen(const FileIdentity &id) const;
 
 private:
-    // How many opens of one file there are, how many write, and how many refuse others writing.
-    struct Usage {
-        int Opens = 0;
-        int Writers = 0;
-        int WriteRefused = 0;
-    };
+    // How many opens of one file hold each mark.
+    using Holders = std::array<int, ShareMarkCount>;
 
-    std::unordered_map<FileIdentity, Usage, FileIdentityHash> usage_;
+    bool Admits(const FileIdentity &id, const ShareRule &rule) const;
+
+    std::unordered_map<FileIdentity, Holders, FileIdentityHash> holders_;
 };
 
 // The table of the whole process.

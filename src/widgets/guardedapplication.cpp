@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <new>
+
 namespace {
 
 QString &StoredTitle()
@@ -17,6 +19,9 @@ QString MessageOf(const std::exception &error)
 {
     if (const auto *exception = dynamic_cast<const Exception *>(&error))
         return exception->Message();
+    // The desktop's own text for it; what() would name the C++ type.
+    if (dynamic_cast<const std::bad_alloc *>(&error))
+        return QStringLiteral("Out of memory");
     return QString::fromLocal8Bit(error.what());
 }
 

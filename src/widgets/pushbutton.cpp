@@ -1,11 +1,21 @@
 #include "widgets/pushbutton.h"
 
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 PushButton::PushButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
 {
     setAutoDefault(false);
     setDefault(false);
+}
+
+int PushButton::CaptionRoom() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    return contents.width() - style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this);
 }
 
 void PushButton::keyPressEvent(QKeyEvent *event)

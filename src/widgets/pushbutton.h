@@ -10,6 +10,10 @@ class PushButton : public QPushButton {
 public:
     explicit PushButton(const QString &text, QWidget *parent = nullptr);
 
+    // The width the style leaves for the caption: the button less its frame and the margin it keeps
+    // around the text.
+    int CaptionRoom() const;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 };

@@ -2,6 +2,8 @@
 
 #include "widgets/cellstore.h"
 #include "widgets/gridpainter.h"
+#include "widgets/stringgridaccessible.h"
+#include "widgets/stringgridevents.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,6 +57,7 @@ StringGrid::StringGrid(QWidget *parent)
     horizontalScrollBar()->installEventFilter(this);
     verticalScrollBar()->installEventFilter(this);
     RequestScrollBarSync();
+    InstallStringGridAccessibility();
 }
 
 StringGrid::~StringGrid() = default;
@@ -64,11 +67,15 @@ void StringGrid::SetColCount(int count)
     count = std::max(count, 1);
     if (count == ColCount())
         return;
+    const int oldCount = ColCount();
+    const QPoint oldCurrent = current_;
     if (fixedCols_ >= count)
         SetFixedCols(count - 1);
     const bool shrunk = count < ColCount();
     cols_.SetCount(count);
     AfterCountChange(shrunk);
+    if (GridEventsWanted())
+        AnnounceColCount(this, oldCount, oldCurrent);
 }
 
 void StringGrid::SetRowCount(int count)
@@ -76,6 +83,8 @@ void StringGrid::SetRowCount(int count)
     count = std::max(count, 1);
     if (count == RowCount())
         return;
+    const int oldCount = RowCount();
+    const QPoint oldCurrent = current_;
     if (fixedRows_ >= count)
         SetFixedRows(count - 1);
     const bool shrunk = count < RowCount();
@@ -83,6 +92,8 @@ void StringGrid::SetRowCount(int count)
     const bool belowView = !shrunk && IsBelowView(RowCount());
     rows_.SetCount(count);
     AfterCountChange(shrunk, !belowView);
+    if (GridEventsWanted())
+        AnnounceRowCount(this, oldCount, oldCurrent);
 }
 
 int StringGrid::FixedCols() const { return fixedCols_; }
@@ -158,6 +169,8 @@ void StringGrid::SetCells(int col, int row, QStringView text)
     const QRect area = CellRect(col, row).intersected(viewport()->rect());
     if (!area.isEmpty())
         viewport()->update(area);
+    if (GridEventsWanted())
+        AnnounceCellText(this, col, row);
 }
 
 int StringGrid::Col() const { return current_.x(); }
@@ -225,6 +238,10 @@ void StringGrid::ResetToFirstCell()
     leftCol_ = fixedCols_;
     InvalidateView();
     RequestScrollBarSync();
+    if (GridEventsWanted()) {
+        AnnounceNewTable(this);
+        AnnounceCurrentCell(this);
+    }
 }
 
 bool StringGrid::IsBelowView(int row) const
@@ -252,11 +269,14 @@ void StringGrid::AfterCountChange(bool shrunk, bool redraw)
 
 void StringGrid::MoveCurrent(QPoint cell, bool moveAnchor)
 {
+    const bool moved = cell != current_;
     current_ = cell;
     if (moveAnchor)
         anchor_ = cell;
     ScrollToCurrent();
     InvalidateView();
+    if (moved && GridEventsWanted())
+        AnnounceCurrentCell(this);
 }
 
 void StringGrid::FocusCell(QPoint cell, bool moveAnchor)
@@ -532,6 +552,8 @@ void StringGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     InvalidateView();
+    if (GridEventsWanted())
+        AnnounceCurrentCell(this);
 }
 
 void StringGrid::focusOutEvent(QFocusEvent *event)

@@ -18,17 +18,6 @@
 
 namespace {
 
-constexpr std::uint64_t ExponentMask = std::uint64_t{0x7FF} << 52;
-constexpr std::uint64_t FractionMask = (std::uint64_t{1} << 52) - 1;
-constexpr std::uint64_t QuietBit = std::uint64_t{1} << 51;
-
-bool IsSignallingNaN(double value)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    return (bits & ExponentMask) == ExponentMask && (bits & FractionMask) != 0
-           && (bits & QuietBit) == 0;
-}
-
 constexpr std::size_t TextOffsets[] = {offsetof(TFilm, Title), offsetof(TFilm, Genre),
                                        offsetof(TFilm, Country)};
 
@@ -39,9 +28,7 @@ void CheckCountedText(const TFilm &film, int column, const QString &text)
     const std::size_t offset = TextOffsets[column];
     const std::size_t count = reinterpret_cast<const std::uint8_t *>(&film)[offset];
     const auto bytes = static_cast<qsizetype>(std::min(count, sizeof(TFilm) - offset - 1));
-    const int page = AnsiCodePage().Number();
-    const bool multiByte = page == 932 || page == 936 || page == 949 || page == 950;
-    if (multiByte ? text.size() > bytes : text.size() != bytes)
+    if (AnsiCodePage().IsMultiByte() ? text.size() > bytes : text.size() != bytes)
         std::abort();
 }
 
@@ -84,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             text = FilmCellText(*film, column);
         } catch (const EInvalidOp &) {
             // The one failure a record can cause: a signalling NaN duration.
-            if (column != 4 || !IsSignallingNaN(film->Duration))
+            if (column != 4 || !IsSignallingNan(film->Duration))
                 std::abort();
             continue;
         }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -54,6 +55,8 @@ TEST_F(ErrorBoxTest, BoxTextFollowsTheFullStopRule)
         {[] { throw EInvalidOp(); }, QStringLiteral("Invalid floating point operation.")},
         {[] { throw MakeInOutError(2); }, QStringLiteral("File not found.")},
         {[] { throw std::runtime_error("plain failure"); }, QStringLiteral("plain failure.")},
+        {[] { throw std::bad_alloc(); }, QStringLiteral("Out of memory.")},
+        {[] { throw std::bad_array_new_length(); }, QStringLiteral("Out of memory.")},
     };
     for (const Case &c : cases) {
         boxes.clear();

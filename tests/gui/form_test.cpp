@@ -2,16 +2,20 @@
 #include "formfixture.h"
 
 #include "host/decimalseparator.h"
+#include "widgets/fonts.h"
 #include "widgets/pushbutton.h"
 #include "widgets/stringgrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +56,20 @@ const ControlRow Layout[] = {
     {"Button8", "PushButton", {264, 496, 155, 25}, 15, "Удалить файл"},
 };
 
+// Each label and the edit field it names, which stands to its right.
+const std::pair<const char *, const char *> LabelledEdits[] = {
+    {"Label1", "Edit1"}, {"Label2", "Edit2"}, {"Label3", "Edit3"},
+    {"Label4", "Edit4"}, {"Label5", "Edit5"},
+};
+
+QRect StoredGeometry(const QString &name)
+{
+    for (const ControlRow &row : Layout)
+        if (name == QLatin1String(row.Name))
+            return row.Geometry;
+    return {};
+}
+
 QString TextOf(QWidget *control)
 {
     if (auto *label = qobject_cast<QLabel *>(control))
@@ -86,7 +104,9 @@ TEST_F(FormTest, WindowHasItsCaptionClientSizeAndPlace)
     EXPECT_EQ(form->size(), QSize(729, 544));
     EXPECT_EQ(form->objectName(), QStringLiteral("Form1"));
     EXPECT_EQ(Form1, form.get());
-    EXPECT_EQ(form->font().pixelSize(), 11);
+    if (TahomaInUse()) {
+        EXPECT_EQ(form->font().pixelSize(), 11);
+    }
 }
 
 TEST_F(FormTest, EveryControlStandsInItsPlaceWithItsKindAndStartText)
@@ -117,18 +137,112 @@ TEST_F(FormTest, EveryControlStandsInItsPlaceWithItsKindAndStartText)
         EXPECT_TRUE(control->isVisible());
         EXPECT_TRUE(control->isEnabled());
         EXPECT_EQ(control->focusPolicy() == Qt::NoFocus, row.TabOrder < 0);
+        // The designed sizes are Tahoma's; a face standing in for it may be set smaller
+        // (CaptionFitTest).
         const int pixels = control->font().pixelSize();
-        EXPECT_EQ(pixels, row.TabOrder < 0 ? 16 : 11);
+        if (TahomaInUse()) {
+            EXPECT_EQ(pixels, row.TabOrder < 0 ? 16 : 11);
+        } else {
+            EXPECT_LE(pixels, row.TabOrder < 0 ? 16 : 11);
+        }
     }
 }
 
 TEST_F(FormTest, FontsAreTahomaWhereTheSystemHasIt)
 {
-    if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
+    if (!QFile::exists(TahomaFontFile()))
         GTEST_SKIP() << "no Tahoma face installed";
     EXPECT_EQ(QFontInfo(form->font()).family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(QFontInfo(form->Label1->font()).family(), QStringLiteral("Tahoma"));
 }
+
+// The window laid out in Tahoma where it is installed (param false), and in the face that stands in
+// for it (param true) whatever the machine has.
+class CaptionFitTest : public FormTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        SetTahomaSetAside(GetParam());
+        FormTest::SetUp();
+    }
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        SetTahomaSetAside(false);
+    }
+
+    QList<PushButton *> Buttons() const
+    {
+        return form->findChildren<PushButton *>(Qt::FindDirectChildrenOnly);
+    }
+
+    static int Advance(const QFont &font, const QString &text)
+    {
+        return QFontMetrics(font).horizontalAdvance(text);
+    }
+};
+
+TEST_P(CaptionFitTest, EveryCaptionFitsItsControl)
+{
+    for (const auto &[labelName, editName] : LabelledEdits) {
+        SCOPED_TRACE(labelName);
+        auto *label = form->findChild<QLabel *>(QLatin1String(labelName));
+        auto *edit = form->findChild<QLineEdit *>(QLatin1String(editName));
+        ASSERT_TRUE(label && edit);
+        EXPECT_LE(Advance(label->font(), label->text()), label->width());
+        EXPECT_LT(label->geometry().right(), edit->x()) << "the edit field covers the label";
+        if (!TahomaInUse()) {
+            EXPECT_EQ(label->geometry(), StoredGeometry(label->objectName()));
+        }
+    }
+    const QList<PushButton *> buttons = Buttons();
+    ASSERT_EQ(buttons.size(), 8);
+    for (const PushButton *button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_LE(Advance(button->font(), button->text()), button->CaptionRoom());
+    }
+}
+
+// The stand-in is shrunk no further than a caption needs: one pixel larger, some caption would not
+// fit. Tahoma keeps its designed sizes.
+TEST_P(CaptionFitTest, FontsAreAsLargeAsTheCaptionsAllow)
+{
+    const QFont labelFont = form->Label1->font();
+    const QFont windowFont = form->font();
+    if (TahomaInUse()) {
+        EXPECT_EQ(labelFont.pixelSize(), 16);
+        EXPECT_EQ(windowFont.pixelSize(), 11);
+        return;
+    }
+    EXPECT_NE(QFontInfo(labelFont).family(), QStringLiteral("Tahoma"));
+    EXPECT_NE(QFontInfo(windowFont).family(), QStringLiteral("Tahoma"));
+
+    const auto oneLarger = [](QFont font) {
+        font.setPixelSize(font.pixelSize() + 1);
+        return font;
+    };
+    ASSERT_LE(labelFont.pixelSize(), 16);
+    if (labelFont.pixelSize() < 16) {
+        bool overflows = false;
+        for (const auto &[labelName, editName] : LabelledEdits) {
+            const auto *label = form->findChild<QLabel *>(QLatin1String(labelName));
+            overflows |= Advance(oneLarger(labelFont), label->text()) > label->width();
+        }
+        EXPECT_TRUE(overflows) << "labels at " << labelFont.pixelSize() << " px";
+    }
+    ASSERT_LE(windowFont.pixelSize(), 11);
+    if (windowFont.pixelSize() < 11) {
+        bool overflows = false;
+        for (const PushButton *button : Buttons())
+            overflows |= Advance(oneLarger(windowFont), button->text()) > button->CaptionRoom();
+        EXPECT_TRUE(overflows) << "buttons at " << windowFont.pixelSize() << " px";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, CaptionFitTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "StandIn" : "TahomaWhereInstalled";
+                         });
 
 TEST_F(FormTest, StartsWithEmptyFieldsUnselectedComboAndTheLoadedTable)
 {
@@ -193,6 +307,37 @@ TEST_F(FormTest, EditTakingFocusByKeyboardSelectsItsWholeText)
     EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("Время ведьм"));
 }
 
+// The desktop's edit field has no length limit of its own: a pasted text longer than Qt's default
+// limit of 32767 characters arrives whole, in the edit fields and in the combo box alike.
+TEST_F(FormTest, AnEditTakesALongPastedTextWhole)
+{
+    const QString longText = QString(70000, QChar(u'ф')) + QStringLiteral("конец");
+    QApplication::clipboard()->setText(longText);
+    for (QLineEdit *edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5,
+                            form->Edit6, form->ComboBox1->lineEdit()}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->text().size(), longText.size());
+        EXPECT_TRUE(edit->text().endsWith(QStringLiteral("конец")));
+    }
+}
+
+TEST_F(FormTest, TitleChoiceDropsDownRowsThirteenPixelsHigh)
+{
+    QComboBox *combo = form->ComboBox1;
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    const QRect first = combo->view()->visualRect(combo->model()->index(0, 0));
+    for (int i = 0; i < combo->count(); ++i) {
+        const QRect row = combo->view()->visualRect(combo->model()->index(i, 0));
+        EXPECT_EQ(row.height(), 13) << "row " << i;
+        EXPECT_EQ(row.top(), first.top() + 13 * i) << "row " << i;
+    }
+    combo->hidePopup();
+}
+
 TEST_F(FormTest, EnterAndSpacePressTheFocusedButtonAndEscPressesNone)
 {
     // Focus starts on "Записать в файл": with no file created, writing fails with 103.
@@ -223,7 +368,7 @@ TEST_F(FormTest, DeleteRecordButtonChangesNothing)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(form->StringGrid1->RowCount(), 5);
     EXPECT_TRUE(form->StringGrid1->Cells(0, 0).isEmpty());
-    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(QDir(FolderPath()).isEmpty());
 }
 
 TEST_F(FormTest, ClickOnATableCellResetsItToTwoHeadedRows)
@@ -269,7 +414,7 @@ TEST_F(FormTest, CloseButtonClosesTheWindowWithoutWritingAFile)
     Click(form->Button6);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(QDir(FolderPath()).isEmpty());
 }
 
 TEST_F(FormTest, CreateThenCloseLeavesAnEmptyNoteFile)

@@ -7,9 +7,9 @@
 
 void FormTest::SetUp()
 {
-    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(IsValid());
     previousFolder_ = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    ASSERT_TRUE(QDir::setCurrent(FolderPath()));
 
     // Binding an empty name closes whatever an earlier test left open and restores the start state.
     AssignName(NoteFile, QString());
@@ -41,13 +41,6 @@ QByteArray FormTest::BytesOf(const QString &name) const
 {
     QFile file(Path(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void FormTest::WriteFile(const QString &name, const QByteArray &bytes) const
-{
-    QFile file(Path(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 void FormTest::Click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }

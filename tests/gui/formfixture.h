@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit1.h"
+#include "scratchfolder.h"
 #include "widgets/errorbox.h"
 #include "widgets/pushbutton.h"
 #include "widgets/stringgrid.h"
@@ -11,7 +12,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 
 // The real main window, shown in a fresh current folder, with the shared state as at start-up and
 // every error box captured instead of shown.
-class FormTest : public ::testing::Test {
+class FormTest : public ::testing::Test, protected ScratchFolder {
 protected:
     struct Box {
         QString Caption;
@@ -30,9 +30,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    QString Path(const QString &name) const { return folder.filePath(name); }
     QByteArray BytesOf(const QString &name) const;
-    void WriteFile(const QString &name, const QByteArray &bytes) const;
 
     // Presses a control with the left mouse button, as a user would.
     static void Click(QWidget *control);
@@ -40,7 +38,6 @@ protected:
     // The texts of the boxes shown so far.
     std::vector<QString> BoxTexts() const;
 
-    QTemporaryDir folder;
     std::unique_ptr<TForm1> form;
     std::vector<Box> boxes;
 

@@ -1,5 +1,6 @@
 // Record files beyond 32-bit sizes, made sparse so that they take no disk space.
 #include "formfixture.h"
+#include "slotposition.h"
 
 #include "filmrecord.h"
 #include "samplefilms.h"
@@ -71,13 +72,6 @@ protected:
         }
         return -1;
     }
-
-    static std::int64_t FilmFilePosition()
-    {
-        std::int64_t position = -1;
-        EXPECT_EQ(host::FilePosition(FilmFile.Handle, position), 0);
-        return position;
-    }
 };
 
 TEST_F(LargeFile, AppendingPositionsAfterTheLastWholeRecord)
@@ -94,7 +88,7 @@ TEST_F(LargeFile, AppendingPositionsAfterTheLastWholeRecord)
         EXPECT_TRUE(boxes.empty());
         ASSERT_EQ(FilmFile.State, SlotState::OpenReadWrite);
         const std::int64_t records = size / RecordSize;
-        EXPECT_EQ(FilmFilePosition(), RecordSize * records);
+        EXPECT_EQ(SlotPosition(FilmFile), RecordSize * records);
         EXPECT_EQ(DescriptorOffset(Path(Films)), RecordSize * records);
         EXPECT_EQ(RecordCount(FilmFile), records);
         EXPECT_EQ(PendingIoCode, 0);
@@ -129,5 +123,5 @@ TEST_F(LargeFile, ListingShowsTheFirstRecordsUntilABrokenOne)
     EXPECT_EQ(FilmCount, 4);
     EXPECT_EQ(grid->RowCount(), 5);
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
-    EXPECT_EQ(FilmFilePosition(), 4 * RecordSize);
+    EXPECT_EQ(SlotPosition(FilmFile), 4 * RecordSize);
 }

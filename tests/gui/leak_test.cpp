@@ -48,7 +48,7 @@ protected:
 
 TEST_F(Leaks, ListingTheSameFileAgainAndAgainHoldsOneDescriptor)
 {
-    WriteFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    WriteBytes(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
     form->Edit1->setText(Films);
     StringGrid *grid = form->StringGrid1;
     ExpectFlat([&] {
@@ -91,7 +91,7 @@ TEST_F(Leaks, CreatingAndWritingAgainAndAgainHoldsNoDescriptor)
 // still open in it.
 TEST_F(Leaks, FailingAndRebindingCommandsHoldNoDescriptor)
 {
-    WriteFile(Films, RecordBytes({Witches().Record}));
+    WriteBytes(Films, RecordBytes({Witches().Record}));
     // The buttons are copied: an initializer list's elements end with the expression that made it.
     const auto clicking = [this](std::initializer_list<PushButton * TForm1::*> list) {
         return [this, buttons = std::vector<PushButton * TForm1::*>(list)] {
@@ -101,7 +101,7 @@ TEST_F(Leaks, FailingAndRebindingCommandsHoldNoDescriptor)
     };
     const auto noteIsAFolder = [this] {
         ASSERT_TRUE(QFile::remove(Path(Note)));
-        ASSERT_TRUE(QDir(folder.path()).mkdir(Note));
+        ASSERT_TRUE(QDir(FolderPath()).mkdir(Note));
     };
     struct Case {
         const char *What;

@@ -5,10 +5,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -53,7 +60,7 @@ TEST_F(NoteCommands, WritingPutsTheTitleInTheAnsiCodePage)
 
 TEST_F(NoteCommands, WritingWithoutAnOpenFileFailsWith103AndLeavesTheFileAlone)
 {
-    WriteFile(Note, "kept");
+    WriteBytes(Note, "kept");
     form->Edit1->setText(QString());
     Click(form->Button1);
     EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("I/O error 103.")});
@@ -69,7 +76,7 @@ TEST_F(NoteCommands, WritingWithoutAnOpenFileFailsWith103AndLeavesTheFileAlone)
 
 TEST_F(NoteCommands, CreatingEmptiesTheFileAndLeavesItOpenForWriting)
 {
-    WriteFile(Note, "old content");
+    WriteBytes(Note, "old content");
     Click(form->Button4);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(QFile::exists(Path(Note)));
@@ -96,7 +103,7 @@ TEST_F(NoteCommands, FileLeftOpenByCreatingCanBeCreatedAgainListedOrDeleted)
 
 TEST_F(NoteCommands, ListingCopiesTheFiveFieldsIntoRowOneAndLeavesTheFile)
 {
-    WriteFile(Note, "");
+    WriteBytes(Note, "");
     const QStringList texts = {QStringLiteral("Время ведьм"), QStringLiteral("ужасы"),
                                QStringLiteral("Россия"), QStringLiteral("1990"),
                                QStringLiteral("  90 мин ")};
@@ -133,7 +140,7 @@ TEST_F(NoteCommands, ListingAMissingFileChangesNothing)
 
 TEST_F(NoteCommands, DeletingTwiceFailsTheSecondTime)
 {
-    WriteFile(Note, "x");
+    WriteBytes(Note, "x");
     Click(form->Button8);
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(QFile::exists(Path(Note)));
@@ -162,7 +169,7 @@ TEST_F(NoteCommands, FullDiskLosesTheWaitingBytesAndKeepsTheFileOpenForWriting)
 
 TEST_F(NoteCommands, ReadOnlyFolderRefusesCreatingForAnUnprivilegedUser)
 {
-    ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(FolderPath()).constData(), 0555), 0);
     const std::string report = RunUnprivileged([this] {
         Click(form->Button4);
         return Report()
@@ -172,5 +179,126 @@ TEST_F(NoteCommands, ReadOnlyFolderRefusesCreatingForAnUnprivilegedUser)
             .Text();
     });
     EXPECT_EQ(report, "");
-    chmod(QFile::encodeName(folder.path()).constData(), 0700);
+    chmod(QFile::encodeName(FolderPath()).constData(), 0700);
+}
+
+TEST_F(NoteCommands, ReadOnlyNoteFileIsNeitherEmptiedNorDeletedByAnyone)
+{
+    const QByteArray note = QFile::encodeName(Path(Note));
+    ASSERT_EQ(chmod(QFile::encodeName(FolderPath()).constData(), 0777), 0);
+    for (const TestUser &user : EveryUser()) {
+        SCOPED_TRACE(user.Label);
+        WriteBytes(Note, "kept");
+        ASSERT_EQ(chmod(note.constData(), 0444), 0);
+        const std::string report = user.Run([this] {
+            Report result;
+            Click(form->Button4);
+            result.Check("create refused",
+                         BoxTexts() == std::vector<QString>{QStringLiteral("File access denied.")});
+            result.Check("slot closed", NoteFile.State == SlotState::Closed);
+            Click(form->Button8);
+            result.Check("delete refused",
+                         boxes.size() == 2
+                             && boxes[1].Text == QStringLiteral("File access denied."));
+            Click(form->Button2);
+            result.Check("still shown", boxes.size() == 2);
+            return result.Text();
+        });
+        if (report == CannotDropPrivileges)
+            GTEST_SKIP() << report;
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(BytesOf(Note), "kept");
+        ASSERT_EQ(chmod(note.constData(), 0644), 0);
+    }
+}
+
+// The children leave their signal dispositions alone: the program itself must keep SIGXFSZ and
+// SIGPIPE from ending it. An alarm ends a child that hangs; it measures nothing.
+TEST_F(NoteCommands, FileSizeLimitFailsTheWriteWithWholeBuffersKeptAndTheProgramGoesOn)
+{
+    const std::string report = RunInChild([this] {
+        alarm(60);
+        const rlimit limit{200, 200};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string("cannot lower the limit");
+        Report result;
+        // The second buffer passes the limit 72 bytes in: only the first stays.
+        CreateAndWrite(QString(300, QLatin1Char('x')));
+        result.Check("box", BoxTexts() == std::vector<QString>{QStringLiteral("I/O error 223.")});
+        result.Check("file", BytesOf(Note) == QByteArray(128, 'x'));
+        result.Check("slot open for writing", NoteFile.State == SlotState::OpenWrite);
+        CreateAndWrite(QStringLiteral("short"));
+        result.Check("no further box", boxes.size() == 1);
+        result.Check("file after", BytesOf(Note) == "short");
+        return result.Text();
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(NoteCommands, NamedPipeAsNoteFileGivesABoxAndTheProgramGoesOn)
+{
+    const QByteArray fifo = QFile::encodeName(Path(Note));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0666), 0);
+    struct Case {
+        const char *What;
+        // Runs between "Создать файл" and "Записать в файл", with the reader open from before.
+        std::function<bool(int reader)> Between;
+        bool Reader;
+        std::vector<QString> Boxes;
+    };
+    const Case cases[] = {
+        {"the reader goes",
+         [](int reader) { return close(reader) == 0; },
+         true,
+         {QStringLiteral("I/O error 232.")}},
+        {"the reader never reads",
+         [&fifo](int) {
+             // Another writer has filled the pipe.
+             const int writer = open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+             const std::string chunk(4096, 'f');
+             while (write(writer, chunk.data(), chunk.size()) > 0) {
+             }
+             return writer >= 0 && errno == EAGAIN;
+         },
+         true,
+         {QStringLiteral("I/O error 1460.")}},
+        {"no reader at all",
+         {},
+         false,
+         {QStringLiteral("I/O error 233."), QStringLiteral("I/O error 103.")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string report = RunInChild([&] {
+            alarm(60);
+            const int reader = c.Reader ? open(fifo.constData(), O_RDONLY | O_NONBLOCK) : -1;
+            if (c.Reader && reader < 0)
+                return std::string("cannot open the reader");
+            form->Edit1->setText(QStringLiteral("Время ведьм"));
+            Click(form->Button4);
+            if (c.Between && !c.Between(reader))
+                return std::string("cannot prepare the pipe");
+            Click(form->Button1);
+            Report result;
+            result.Check("boxes", BoxTexts() == c.Boxes);
+            // The window takes commands again.
+            form->Edit2->setText(QStringLiteral("ужасы"));
+            Click(form->Button2);
+            result.Check("shown", boxes.size() == c.Boxes.size()
+                                      && form->StringGrid1->Cells(1, 1) == QStringLiteral("ужасы"));
+            return result.Text();
+        });
+        EXPECT_EQ(report, "");
+    }
+}
+
+TEST_F(NoteCommands, SymbolicLinkLoopIsAFileNameThatCannotBeResolved)
+{
+    ASSERT_EQ(symlink(Note.toLatin1().constData(), QFile::encodeName(Path(Note)).constData()), 0);
+    Click(form->Button4);
+    Click(form->Button2);
+    EXPECT_EQ(BoxTexts(), std::vector<QString>(2, QStringLiteral("I/O error 1921.")));
+    Click(form->Button8);  // the link itself goes
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_FALSE(QFileInfo(Path(Note)).isSymLink());
 }

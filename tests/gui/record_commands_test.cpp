@@ -1,5 +1,6 @@
 // "Открыть файл" and "Добавить запись" on real record files, through the real window.
 #include "formfixture.h"
+#include "slotposition.h"
 
 #include "childprocess.h"
 #include "filmrecord.h"
@@ -10,7 +11,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -80,17 +85,11 @@ protected:
         EXPECT_EQ(form->StringGrid1->ColWidths(0), 156);
         EXPECT_EQ(form->StringGrid1->RowCount(), 5);
     }
-    std::int64_t FilmFilePosition() const
-    {
-        std::int64_t position = -1;
-        EXPECT_EQ(host::FilePosition(FilmFile.Handle, position), 0);
-        return position;
-    }
 };
 
 TEST_F(RecordCommands, ListingPutsEachRecordInARowBelowTheHeader)
 {
-    WriteFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    WriteBytes(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
     Open();
     EXPECT_TRUE(boxes.empty());
     ExpectHeaded();
@@ -100,7 +99,7 @@ TEST_F(RecordCommands, ListingPutsEachRecordInARowBelowTheHeader)
     EXPECT_EQ(form->StringGrid1->RowCount(), 4) << "set, not raised: down from 5";
     EXPECT_EQ(FilmCount, 3);
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
-    EXPECT_EQ(FilmFilePosition(), 216);
+    EXPECT_EQ(SlotPosition(FilmFile), 216);
 
     // Listing again numbers on from the first listing.
     Open();
@@ -124,25 +123,25 @@ TEST_F(RecordCommands, OnlyWholeRecordsAreListed)
         form->StringGrid1->SetRowCount(5);
         QByteArray bytes = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
         bytes.resize(c.Size);
-        WriteFile(Films, bytes);
+        WriteBytes(Films, bytes);
         Open();
         EXPECT_TRUE(boxes.empty());
         ExpectHeaded();
         EXPECT_EQ(FilmCount, c.Records);
         EXPECT_EQ(form->StringGrid1->RowCount(), c.Records ? c.Records + 1 : 5);
-        EXPECT_EQ(FilmFilePosition(), 72 * c.Records);
+        EXPECT_EQ(SlotPosition(FilmFile), 72 * c.Records);
     }
 }
 
 TEST_F(RecordCommands, ListingAfterAResetShowsHiddenRowsAgain)
 {
-    WriteFile(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    WriteBytes(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
     Open();
     StringGrid *grid = form->StringGrid1;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 1).center());
     ASSERT_EQ(grid->RowCount(), 2);
 
-    WriteFile(Films, RecordBytes({Carrot().Record, Boy().Record}));
+    WriteBytes(Films, RecordBytes({Carrot().Record, Boy().Record}));
     Open();
     EXPECT_EQ(grid->RowCount(), 6);
     EXPECT_EQ(FilmCount, 5);
@@ -154,7 +153,7 @@ TEST_F(RecordCommands, ListingAfterAResetShowsHiddenRowsAgain)
 
 TEST_F(RecordCommands, SignallingNanStopsTheListingInsideItsRow)
 {
-    WriteFile(Films, RecordBytes({Witches().Record, Broken().Record, Boy().Record}));
+    WriteBytes(Films, RecordBytes({Witches().Record, Broken().Record, Boy().Record}));
     form->StringGrid1->SetCells(4, 2, QStringLiteral("before"));
     Open();
     EXPECT_EQ(BoxTexts(),
@@ -190,26 +189,33 @@ TEST_F(RecordCommands, FailedOpenLeavesTableAndCountUntouched)
     }
 }
 
-TEST_F(RecordCommands, ReadOnlyRecordFileIsRefusedToAnUnprivilegedUser)
+// A record file nobody may write is read-only for root too.
+TEST_F(RecordCommands, ReadOnlyRecordFileIsRefusedToEveryone)
 {
-    WriteFile(Films, RecordBytes({Witches().Record}));
+    WriteBytes(Films, RecordBytes({Witches().Record}));
     ASSERT_EQ(chmod(QFile::encodeName(Path(Films)).constData(), 0444), 0);
-    ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
-    const std::string report = RunUnprivileged([this] {
-        Report result;
-        for (auto command : {&RecordCommands::Open, &RecordCommands::Append}) {
-            boxes.clear();
-            (this->*command)(Films);
-            result
-                .Check("box",
-                       BoxTexts() == std::vector<QString>{QStringLiteral("File access denied.")})
-                .Check("slot closed", FilmFile.State == SlotState::Closed)
-                .Check("table untouched", form->StringGrid1->Cells(0, 0).isEmpty())
-                .Check("count", FilmCount, 0);
-        }
-        return result.Text();
-    });
-    EXPECT_EQ(report, "");
+    ASSERT_EQ(chmod(QFile::encodeName(FolderPath()).constData(), 0755), 0);
+    for (const TestUser &user : EveryUser()) {
+        SCOPED_TRACE(user.Label);
+        const std::string report = user.Run([this] {
+            Report result;
+            for (auto command : {&RecordCommands::Open, &RecordCommands::Append}) {
+                boxes.clear();
+                (this->*command)(Films);
+                result
+                    .Check("box",
+                           BoxTexts()
+                               == std::vector<QString>{QStringLiteral("File access denied.")})
+                    .Check("slot closed", FilmFile.State == SlotState::Closed)
+                    .Check("table untouched", form->StringGrid1->Cells(0, 0).isEmpty())
+                    .Check("count", FilmCount, 0);
+            }
+            return result.Text();
+        });
+        if (report == CannotDropPrivileges)
+            GTEST_SKIP() << report;
+        EXPECT_EQ(report, "");
+    }
 }
 
 TEST_F(RecordCommands, EmptyTitleWithoutStandardInputFailsWith6)
@@ -232,10 +238,10 @@ TEST_F(RecordCommands, AppendingPositionsAfterTheLastWholeRecord)
 {
     QByteArray bytes = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
     bytes.resize(150);
-    WriteFile(Films, bytes);
+    WriteBytes(Films, bytes);
     Append();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(FilmFilePosition(), 144);
+    EXPECT_EQ(SlotPosition(FilmFile), 144);
     EXPECT_EQ(FilmCount, 0);
     ExpectUntouchedTable();
     EXPECT_EQ(BytesOf(Films), bytes) << "nothing written";
@@ -246,4 +252,70 @@ TEST_F(RecordCommands, AppendingPositionsAfterTheLastWholeRecord)
     Open();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(FilmCount, 4);
+}
+
+TEST_F(RecordCommands, StandardInputIsListedFromItsFirstRecordWhereverItWasLeft)
+{
+    WriteBytes(Films, RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    const QByteArray path = QFile::encodeName(Path(Films));
+    const std::string report = RunInChild([&] {
+        const int fd = open(path.constData(), O_RDONLY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) != STDIN_FILENO
+            || lseek(STDIN_FILENO, 100, SEEK_SET) != 100)
+            return std::string("cannot prepare the standard input");
+        Open(QString());
+        return Report()
+            .Check("no box", boxes.empty())
+            .Check("count", FilmCount, 3)
+            .Check("first row", Row(1) == Witches().Row)
+            .Check("last row", Row(3) == Boy().Row)
+            .Text();
+    });
+    EXPECT_EQ(report, "");
+}
+
+// Started with the standard error closed, the program's own descriptors stay above it: a
+// warning then written to the standard error goes nowhere, not into the record file.
+TEST_F(RecordCommands, WarningWithTheStandardErrorClosedLeavesTheRecordFileAlone)
+{
+    const QByteArray bytes = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
+    WriteBytes(Films, bytes);
+    const QByteArray path = QFile::encodeName(Path(Films));
+    const std::string report = RunInChild([&] {
+        const int fd = open(path.constData(), O_RDWR);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) != STDIN_FILENO || close(fd) != 0)
+            return std::string("cannot prepare the standard input");
+        close(STDERR_FILENO);
+        Open(QString());
+        lseek(STDIN_FILENO, 29, SEEK_SET);
+        std::fputs("a library's warning\n", stderr);
+        qWarning("a warning of Qt's");
+        return Report().Check("no box", boxes.empty()).Check("count", FilmCount, 3).Text();
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(BytesOf(Films), bytes);
+}
+
+TEST_F(RecordCommands, CodesSayWhatWentWrong)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path(QStringLiteral("pipe"))).constData(), 0666), 0);
+    ASSERT_EQ(symlink("loop", QFile::encodeName(Path(QStringLiteral("loop"))).constData()), 0);
+    struct Case {
+        const char *What;
+        void (RecordCommands::*Command)(const QString &);
+        QString Name;
+        QString Box;
+    };
+    const Case cases[] = {
+        {"appending to a FIFO seeks on a pipe", &RecordCommands::Append, QStringLiteral("pipe"),
+         QStringLiteral("I/O error 132.")},
+        {"listing a symbolic link loop", &RecordCommands::Open, QStringLiteral("loop"),
+         QStringLiteral("I/O error 1921.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        boxes.clear();
+        (this->*c.Command)(c.Name);
+        EXPECT_EQ(BoxTexts(), std::vector<QString>{c.Box});
+    }
 }

@@ -1,5 +1,6 @@
 // The string grid: its count, width and text rules, when it fires its click, how it takes the
 // focus, and what it draws.
+#include "qtprinters.h"
 #include "widgets/fonts.h"
 #include "widgets/stringgrid.h"
 
@@ -17,7 +18,6 @@
 #include <ostream>
 #include <vector>
 
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 void PrintTo(const QPoint &point, std::ostream *out)
 {
     *out << '(' << point.x() << ", " << point.y() << ')';

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <string>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -50,6 +51,12 @@ std::string RunUnprivileged(const std::function<std::string()> &check)
     });
 }
 
+std::vector<TestUser> EveryUser()
+{
+    return {{"as the user running the tests", RunInChild},
+            {"as an unprivileged user", RunUnprivileged}};
+}
+
 Report &Report::Check(const char *what, std::int64_t actual, std::int64_t expected)
 {
     if (actual != expected)
@@ -85,6 +92,14 @@ std::vector<StandardInputCase> UnusableStandardInputs()
          [] {
              const int fd = ::open("/dev/null", O_RDONLY);
              return fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
+         }},
+        // A regular file that holds two records but is open only for writing.
+        {"write-only file",
+         [] {
+             const int fd = ::open("/tmp", O_TMPFILE | O_WRONLY, 0600);
+             const std::string records(144, 'r');
+             return fd >= 0 && ::write(fd, records.data(), records.size()) == 144
+                    && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
          }},
     };
 }

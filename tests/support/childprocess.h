@@ -18,6 +18,15 @@ extern const char *const CannotDropPrivileges;
 // file permissions hold.
 std::string RunUnprivileged(const std::function<std::string()> &check);
 
+// A user a permission rule must hold for, and how to run a check as that user.
+struct TestUser {
+    const char *Label;
+    std::string (*Run)(const std::function<std::string()> &check);
+};
+
+// The user running the tests (root on CI) and an unprivileged one.
+std::vector<TestUser> EveryUser();
+
 // What a check found wrong, in the order it checked.
 class Report {
 public:
@@ -39,5 +48,5 @@ struct StandardInputCase {
     std::function<bool()> Prepare;
 };
 
-// A closed standard input, a pipe and /dev/null.
+// A closed standard input, a pipe, /dev/null and a file open only for writing.
 std::vector<StandardInputCase> UnusableStandardInputs();

@@ -6,15 +6,19 @@
 #include <bit>
 #include <cstring>
 
-namespace {
-
-// A counted field: the length byte, then the code-page bytes, cut to the field's capacity.
-void PutCounted(std::uint8_t *field, std::size_t capacity, const QString &text)
+void PutCounted(std::uint8_t *field, std::size_t capacity, const QByteArray &bytes)
 {
-    const QByteArray bytes = AnsiCodePage().Encode(text);
     const std::size_t count = std::min<std::size_t>(capacity, std::size_t(bytes.size()));
     field[0] = std::uint8_t(count);
     std::memcpy(field + 1, bytes.constData(), count);
+}
+
+namespace {
+
+// A counted field holding a text in the ANSI code page.
+void PutCounted(std::uint8_t *field, std::size_t capacity, const QString &text)
+{
+    PutCounted(field, capacity, AnsiCodePage().Encode(text));
 }
 
 }  // namespace

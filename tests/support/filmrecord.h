@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+// Fills a counted field: the length byte, then the bytes, cut to the field's capacity.
+void PutCounted(std::uint8_t *field, std::size_t capacity, const QByteArray &bytes);
+
 // Builds film records the way a record file holds them, for tests.
 TFilm MakeFilm(const QString &title, const QString &genre, const QString &country,
                std::uint8_t year, double duration);

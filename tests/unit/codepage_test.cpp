@@ -1,4 +1,5 @@
 #include "host/codepage.h"
+#include "qtprinters.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <ostream>
 #include <string>
-
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,13 +1,10 @@
 // The error box's text rule and the application title, both fixed by the application object.
+#include "qtprinters.h"
 #include "widgets/guardedapplication.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
-
-#include <ostream>
-
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,12 +1,9 @@
 #include "failure.h"
+#include "qtprinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
-
-#include <ostream>
-
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,4 +1,8 @@
+// Faults seen through the slots belong here: states, the text buffer, record counts and positions,
+// and what a failing operation leaves in the file and in PendingIoCode. How a single POSIX
+// failure maps to a result code belongs in hostfile_test.
 #include "fileslots.h"
+#include "scratchfolder.h"
 
 #include "failure.h"
 #include "host/codepage.h"
@@ -6,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "childprocess.h"
 
@@ -42,12 +45,14 @@ QByteArray Counting(qsizetype size)
 
 // Slots over a fresh folder under /tmp that `nobody` can reach, with nothing pending. Every
 // slot is let go of at the end, so no test leaves an open file behind for the next.
-class SlotTest : public testing::Test {
+class SlotTest : public testing::Test, protected ScratchFolder {
 protected:
+    SlotTest() : ScratchFolder(QStringLiteral("/tmp/fileslots-test-XXXXXX")) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+        ASSERT_TRUE(IsValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(FolderPath()).constData(), 0777), 0);
         PendingIoCode = 0;
     }
 
@@ -60,15 +65,6 @@ protected:
         PendingIoCode = 0;
     }
 
-    QString Path(const QString &name) const { return folder.path() + u'/' + name; }
-
-    void WriteBytes(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
     QByteArray ReadBytes(const QString &name) const
     {
         QFile file(Path(name));
@@ -79,7 +75,7 @@ protected:
 
     QStringList Entries() const
     {
-        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(FolderPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     void OpenFilm(const QString &name)
@@ -89,7 +85,6 @@ protected:
         ASSERT_EQ(PendingIoCode, 0);
     }
 
-    QTemporaryDir folder{QStringLiteral("/tmp/fileslots-test-XXXXXX")};
     TextSlot note;
     TextSlot other;
     RecordSlot film;
@@ -112,7 +107,7 @@ class NameFaultTest : public SlotTest, public testing::WithParamInterface<NameFa
 TEST_P(NameFaultTest, StoresCodeLeavesSlotClosedWithItsNameAndTouchesNoFile)
 {
     const NameFault &fault = GetParam();
-    ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
+    ASSERT_TRUE(QDir(FolderPath()).mkdir("sub"));
     const QStringList before = Entries();
     const QString name = Path(fault.Name());
     if (fault.Call == Operation::OpenUpdate) {
@@ -166,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, NameFaultTest, testing::ValuesIn(NameFaults),
 
 TEST_F(SlotTest, NameOf259CharactersOpensAndOneMoreDoesNot)
 {
-    const QString prefix = folder.path() + u'/';
+    const QString prefix = FolderPath() + u'/';
     const QString longest = prefix + QString(259 - prefix.size(), u'n');
     ASSERT_EQ(longest.size(), 259);
     AssignName(note, longest);
@@ -228,8 +223,8 @@ TEST_F(SlotTest, ReadOnlyFileRefusedToUnprivilegedProcess)
 
 TEST_F(SlotTest, RelativeNameResolvesAgainstCurrentDirectoryWhenUsed)
 {
-    ASSERT_TRUE(QDir(folder.path()).mkdir("a"));
-    ASSERT_TRUE(QDir(folder.path()).mkdir("b"));
+    ASSERT_TRUE(QDir(FolderPath()).mkdir("a"));
+    ASSERT_TRUE(QDir(FolderPath()).mkdir("b"));
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Path("a")));
     AssignName(note, QStringLiteral("relative.text"));

@@ -1,4 +1,5 @@
 #include "film.h"
+#include "qtprinters.h"
 
 #include "host/codepage.h"
 #include "host/decimalseparator.h"
@@ -16,15 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
-
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,10 +1,13 @@
+// Host faults of single file calls belong here: how each POSIX failure of open, read, write, seek,
+// size, close or delete becomes a result code. Faults seen through a slot (buffering, states,
+// record counts, what a command leaves in the file) belong in fileslots_test.
 #include "host/hosterrors.h"
 #include "host/hostfile.h"
+#include "scratchfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "childprocess.h"
 
@@ -49,35 +52,26 @@ std::int32_t Open(const QString &name, const OpenMode &mode, host::File &file)
 
 // A fresh folder under /tmp that `nobody` can reach, holding a 10-byte file "plain" and an
 // empty directory "sub".
-class HostFileTest : public testing::Test {
+class HostFileTest : public testing::Test, protected ScratchFolder {
 protected:
+    HostFileTest() : ScratchFolder(QStringLiteral("/tmp/hostfile-test-XXXXXX")) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+        ASSERT_TRUE(IsValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(FolderPath()).constData(), 0777), 0);
         WriteBytes("plain", "0123456789");
-        ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
+        ASSERT_TRUE(QDir(FolderPath()).mkdir("sub"));
     }
 
     // A folder a test made unwritable must become removable again.
     void TearDown() override { ::chmod(QFile::encodeName(Path("locked")).constData(), 0755); }
 
-    QString Path(const QString &name) const { return folder.path() + u'/' + name; }
-
-    void WriteBytes(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
     QStringList Entries() const
     {
-        return QDir(folder.path())
+        return QDir(FolderPath())
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     }
-
-    QTemporaryDir folder{QStringLiteral("/tmp/hostfile-test-XXXXXX")};
 };
 
 TEST(CodeFromErrnoTest, MapsErrnoToDesktopCodes)
@@ -86,10 +80,12 @@ TEST(CodeFromErrnoTest, MapsErrnoToDesktopCodes)
         int Error;
         std::int32_t Code;
     } cases[] = {
-        {ENOENT, 2},   {ENOTDIR, 3},  {EMFILE, 4},         {ENFILE, 4},  {EACCES, 5},
-        {EPERM, 5},    {EISDIR, 5},   {EROFS, 5},          {ETXTBSY, 5}, {ENOSPC, 112},
-        {EDQUOT, 112}, {EILSEQ, 123}, {ENAMETOOLONG, 206}, {EFBIG, 223}, {EIO, 1117},
-        {EINVAL, 31},  {ELOOP, 31},   {EBADF, 31},         {0, 31},
+        {ENOENT, 2},         {ENOTDIR, 3},  {EMFILE, 4},  {ENFILE, 4},      {EACCES, 5},
+        {EPERM, 5},          {EISDIR, 5},   {EROFS, 5},   {ETXTBSY, 5},     {EBADF, 6},
+        {ENOMEM, 8},         {EAGAIN, 32},  {EEXIST, 80}, {ENOSPC, 112},    {EDQUOT, 112},
+        {EILSEQ, 123},       {ESPIPE, 132}, {EFBIG, 223}, {EOVERFLOW, 223}, {EPIPE, 232},
+        {ENAMETOOLONG, 206}, {ENXIO, 233},  {EIO, 1117},  {ELOOP, 1921},    {EINVAL, 31},
+        {EDESTADDRREQ, 31},  {0, 31},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Error);
@@ -382,7 +378,7 @@ TEST_F(HostFileTest, OpeningFifoWithoutPartnerDoesNotBlock)
                   report.Check("open for writing without reader",
                                host::OpenFile(QFile::decodeName(fifo), Access::Write,
                                               Share::ReadWrite, Disposition::CreateAlways, writer),
-                               31);
+                               233);
                   report.Check("open for reading without writer",
                                host::OpenFile(QFile::decodeName(fifo), Access::Read, Share::Read,
                                               Disposition::OpenExisting, reader),
@@ -411,21 +407,29 @@ TEST_F(HostFileTest, TooManyOpenFiles)
               "");
 }
 
-TEST_F(HostFileTest, WriteBeyondFileSizeLimitIsFileTooLarge)
+// The child leaves its signal dispositions alone: the file layer must keep SIGXFSZ from ending it.
+TEST_F(HostFileTest, WriteBeyondFileSizeLimitFailsWholeAndTheProcessGoesOn)
 {
     EXPECT_EQ(RunInChild([&]() -> std::string {
-                  ::signal(SIGXFSZ, SIG_IGN);
                   const rlimit limit{100, 100};
                   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                       return "cannot lower the limit";
                   host::File file;
                   if (Open(Path("big"), CreateSharingRead, file) != 0)
                       return "cannot create";
-                  const std::string bytes(200, 'x');
+                  const std::string bytes(60, 'x');
                   std::uint32_t written = 0;
+                  std::int64_t position = 0;
                   Report report;
-                  report.Check("code", host::WriteFile(file, bytes.data(), 200, written), 223);
-                  report.Check("written", written, 100);
+                  report.Check("first", host::WriteFile(file, bytes.data(), 60, written), 0);
+                  // 40 bytes of the second fit under the limit; they are taken back.
+                  report.Check("second", host::WriteFile(file, bytes.data(), 60, written), 223);
+                  report.Check("written", written, 0);
+                  report.Check("size", QFileInfo(Path("big")).size(), 60);
+                  report.Check("position", host::FilePosition(file, position), 0);
+                  report.Check("position value", position, 60);
+                  report.Check("third", host::WriteFile(file, "0123456789", 10, written), 0);
+                  report.Check("size after", QFileInfo(Path("big")).size(), 70);
                   return report.Text();
               }),
               "");
@@ -447,7 +451,7 @@ TEST_F(HostFileTest, AccessRefusedToUnprivilegedProcess)
 {
     WriteBytes("readonly", "0123456789");
     ASSERT_EQ(::chmod(QFile::encodeName(Path("readonly")).constData(), 0444), 0);
-    ASSERT_TRUE(QDir(folder.path()).mkdir("locked"));
+    ASSERT_TRUE(QDir(FolderPath()).mkdir("locked"));
     WriteBytes("locked/file", "x");
     const QByteArray locked = QFile::encodeName(Path("locked"));
     ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
@@ -488,6 +492,75 @@ TEST_F(HostFileTest, AccessRefusedToUnprivilegedProcess)
     }
     EXPECT_EQ(QFileInfo(Path("readonly")).size(), 10);
     EXPECT_TRUE(QFileInfo::exists(Path("locked/file")));
+}
+
+// The desktop's read-only attribute binds everyone: a file with no write permission bit is not
+// opened for writing, emptied or deleted, by root no more than by anyone else.
+TEST_F(HostFileTest, FileWithoutWritePermissionIsReadOnlyForEveryone)
+{
+    const QByteArray readonly = QFile::encodeName(Path("readonly"));
+    const struct {
+        const char *Label;
+        std::function<std::int32_t()> Call;
+        std::int32_t Code;
+    } cases[] = {
+        {"for update",
+         [&] {
+             host::File file;
+             const std::int32_t code = Open(Path("readonly"), UpdateSharingAll, file);
+             host::CloseFile(file);
+             return code;
+         },
+         5},
+        {"created over",
+         [&] {
+             host::File file;
+             const std::int32_t code = Open(Path("readonly"), CreateSharingRead, file);
+             host::CloseFile(file);
+             return code;
+         },
+         5},
+        {"deleted", [&] { return host::DeleteFile(Path("readonly")); }, 5},
+        {"for reading",
+         [&] {
+             host::File file;
+             const std::int32_t code = Open(Path("readonly"), ReadSharingRead, file);
+             host::CloseFile(file);
+             return code;
+         },
+         0},
+    };
+    for (const TestUser &user : EveryUser()) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(user.Label) + ", " + c.Label);
+            WriteBytes("readonly", "0123456789");
+            ASSERT_EQ(::chmod(readonly.constData(), 0444), 0);
+            const std::string report =
+                user.Run([&] { return Report().Check("code", c.Call(), c.Code).Text(); });
+            if (report == CannotDropPrivileges)
+                GTEST_SKIP() << report;
+            EXPECT_EQ(report, "");
+            EXPECT_EQ(QFileInfo(Path("readonly")).size(), 10);
+            ASSERT_EQ(::chmod(readonly.constData(), 0644), 0);
+        }
+    }
+}
+
+// A file the open makes itself is not read-only, whatever mode the process's umask gives it.
+TEST_F(HostFileTest, FileCreatedUnderAStrictUmaskOpensForWriting)
+{
+    EXPECT_EQ(RunInChild([&]() -> std::string {
+                  ::umask(0277);
+                  host::File file;
+                  std::uint32_t written = 0;
+                  Report report;
+                  report.Check("open", Open(Path("new"), CreateSharingRead, file), 0);
+                  report.Check("write", host::WriteFile(file, "abc", 3, written), 0);
+                  report.Check("close", host::CloseFile(file), 0);
+                  report.Check("size", QFileInfo(Path("new")).size(), 3);
+                  return report.Text();
+              }),
+              "");
 }
 
 }  // namespace

@@ -67,15 +67,6 @@ bool IsNumberCharacter(QChar c)
     return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'E';
 }
 
-// Exponent all ones, fraction not zero, top fraction bit clear.
-bool IsSignallingNan(std::uint64_t bits)
-{
-    constexpr std::uint64_t Exponent = 0x7FF0000000000000;
-    constexpr std::uint64_t Fraction = 0x000FFFFFFFFFFFFF;
-    constexpr std::uint64_t Quiet = 0x0008000000000000;
-    return (bits & Exponent) == Exponent && (bits & Fraction) != 0 && (bits & Quiet) == 0;
-}
-
 // The duration column's text, or what went wrong instead.
 struct DurationOutcome {
     QString Text;
@@ -98,7 +89,7 @@ DurationOutcome DurationColumn(std::uint64_t bits)
 void ExpectDurationOutcome(std::uint64_t bits)
 {
     const DurationOutcome outcome = DurationColumn(bits);
-    if (IsSignallingNan(bits)) {
+    if (IsSignallingNan(std::bit_cast<double>(bits))) {
         EXPECT_TRUE(outcome.InvalidOp) << "no EInvalidOp, text " << outcome.Text.toStdString();
         return;
     }

@@ -1,0 +1,42 @@
+#include "host/systemcalls.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace host {
+namespace {
+
+SystemCalls &InUse()
+{
+    static SystemCalls calls = RealSystemCalls();
+    return calls;
+}
+
+}  // namespace
+
+const SystemCalls &RealSystemCalls()
+{
+    static const SystemCalls real{
+        [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+        ::read,
+        ::write,
+        ::lseek,
+        ::fstat,
+        ::lstat,
+        ::stat,
+        [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
+        ::ftruncate,
+        ::close,
+        ::unlink,
+        ::poll,
+    };
+    return real;
+}
+
+const SystemCalls &Calls() { return InUse(); }
+
+SystemCalls ReplaceSystemCalls(const SystemCalls &calls) { return std::exchange(InUse(), calls); }
+
+}  // namespace host

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// The POSIX calls the file layer makes, gathered in one table. The program always uses the real
+// ones; tests put a table in place that makes any one of them fail, to see that every failure
+// ends in a result code and leaves no descriptor or stray byte behind.
+namespace host {
+
+struct SystemCalls {
+    int (*Open)(const char *path, int flags, mode_t mode);
+    ssize_t (*Read)(int fd, void *buffer, size_t count);
+    ssize_t (*Write)(int fd, const void *buffer, size_t count);
+    off_t (*Lseek)(int fd, off_t offset, int whence);
+    int (*Fstat)(int fd, struct stat *status);
+    int (*Lstat)(const char *path, struct stat *status);
+    int (*Stat)(const char *path, struct stat *status);
+    // Only the commands that take an int or no argument.
+    int (*Fcntl)(int fd, int command, int argument);
+    int (*Ftruncate)(int fd, off_t length);
+    // Linux releases the descriptor even when close reports a failure.
+    int (*Close)(int fd);
+    int (*Unlink)(const char *path);
+    int (*Poll)(pollfd *fds, nfds_t count, int timeoutMilliseconds);
+};
+
+// The real calls.
+const SystemCalls &RealSystemCalls();
+
+// The calls the file layer makes.
+const SystemCalls &Calls();
+
+// Puts another table in place and returns the one that was there.
+SystemCalls ReplaceSystemCalls(const SystemCalls &calls);
+
+}  // namespace host

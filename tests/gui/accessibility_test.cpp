@@ -1,0 +1,282 @@
+// What a screen reader reads of the window: the controls' names, and the film table through its
+// table interface, kept up to date by the table's events.
+#include "formfixture.h"
+
+#include "filmrecord.h"
+#include "qtprinters.h"
+#include "samplefilms.h"
+#include "widgets/stringgridevents.h"
+
+#include <QAccessible>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+QAccessibleInterface *Accessible(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// What a screen reader would be told: the kind of each event, with its table change or child.
+struct Heard {
+    QAccessible::Event Type;
+    int Change = -1;  // QAccessibleTableModelChangeEvent::ModelChangeType
+    int FirstRow = -1;
+    int LastRow = -1;
+    int FirstColumn = -1;
+    int LastColumn = -1;
+    QString ChildName;  // the name of the child the event is about
+    bool operator==(const Heard &) const = default;
+};
+
+void PrintTo(const Heard &heard, std::ostream *out)
+{
+    *out << "{event " << heard.Type << ", change " << heard.Change << ", rows " << heard.FirstRow
+         << ".." << heard.LastRow << ", columns " << heard.FirstColumn << ".." << heard.LastColumn
+         << ", child \"" << heard.ChildName.toStdString() << "\"}";
+}
+
+}  // namespace
+
+class AccessibilityTest : public FormTest {
+protected:
+    void TearDown() override
+    {
+        SetGridEventListener({});
+        FormTest::TearDown();
+    }
+
+    void ListFilms(std::initializer_list<TFilm> films)
+    {
+        WriteBytes(QStringLiteral("films.dat"), RecordBytes(films));
+        form->Edit1->setText(QStringLiteral("films.dat"));
+        Click(form->Button7);
+        ASSERT_TRUE(boxes.empty());
+    }
+
+    // Listens in place of a screen reader from now on.
+    void Listen()
+    {
+        SetGridEventListener([this](QAccessibleEvent *event) {
+            Heard heard{event->type(), -1, -1, -1, -1, -1, {}};
+            if (event->type() == QAccessible::TableModelChanged) {
+                const auto *change = static_cast<QAccessibleTableModelChangeEvent *>(event);
+                heard.Change = change->modelChangeType();
+                heard.FirstRow = change->firstRow();
+                heard.LastRow = change->lastRow();
+                heard.FirstColumn = change->firstColumn();
+                heard.LastColumn = change->lastColumn();
+            } else if (event->child() >= 0) {
+                heard.ChildName = event->accessibleInterface()->text(QAccessible::Name);
+            }
+            heard_.push_back(heard);
+        });
+    }
+
+    std::vector<Heard> TakeHeard() { return std::exchange(heard_, {}); }
+
+    static Heard TableChange(QAccessibleTableModelChangeEvent::ModelChangeType change, int firstRow,
+                             int lastRow, int firstColumn, int lastColumn)
+    {
+        return {
+            QAccessible::TableModelChanged, change, firstRow, lastRow, firstColumn, lastColumn, {}};
+    }
+
+    QAccessibleTableInterface *Table() const
+    {
+        return Accessible(form->StringGrid1)->tableInterface();
+    }
+
+private:
+    std::vector<Heard> heard_;
+};
+
+TEST_F(AccessibilityTest, EveryControlIsNamedByItsCaptionOrItsLabel)
+{
+    const std::pair<const char *, const char *> names[] = {
+        {"Label1", "Название фильма"},
+        {"Label2", "Жанр"},
+        {"Label3", "Страна"},
+        {"Label4", "Год выпуска"},
+        {"Label5", "Продолжительность"},
+        {"Button1", "Записать в файл"},
+        {"Edit1", "Название фильма"},
+        {"Button2", "Вывести в таблицу"},
+        {"Button3", "Удалить запись"},
+        {"StringGrid1", "Таблица фильмов"},
+        {"Button4", "Создать файл"},
+        {"Edit2", "Жанр"},
+        {"Edit3", "Страна"},
+        {"Edit4", "Год выпуска"},
+        {"Edit5", "Продолжительность"},
+        {"ComboBox1", "Название из списка"},
+        {"Button5", "Добавить запись"},
+        {"Button6", "Закрыть"},
+        {"Edit6", "Имя файла"},
+        {"Button7", "Открыть файл"},
+        {"Button8", "Удалить файл"},
+    };
+    int named = 0;
+    for (const auto &[control, name] : names) {
+        SCOPED_TRACE(control);
+        auto *widget = form->findChild<QWidget *>(QLatin1String(control));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(Accessible(widget)->text(QAccessible::Name), QString::fromUtf8(name));
+        ++named;
+    }
+    EXPECT_EQ(named, form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size());
+
+    // Each label names its edit field: the label is the field's buddy, as a screen reader sees.
+    const std::pair<QLabel *, QLineEdit *> pairs[] = {{form->Label1, form->Edit1},
+                                                      {form->Label2, form->Edit2},
+                                                      {form->Label3, form->Edit3},
+                                                      {form->Label4, form->Edit4},
+                                                      {form->Label5, form->Edit5}};
+    for (const auto &[label, edit] : pairs) {
+        EXPECT_EQ(label->buddy(), edit);
+        const auto relations = Accessible(edit)->relations(QAccessible::Label);
+        ASSERT_EQ(relations.size(), 1);
+        EXPECT_EQ(relations.front().first->object(), label);
+    }
+}
+
+TEST_F(AccessibilityTest, ListedTableReadsBackCellByCellUnderItsHeaders)
+{
+    ListFilms({Witches().Record, Carrot().Record, Boy().Record});
+    StringGrid *grid = form->StringGrid1;
+    ASSERT_EQ(grid->RowCount(), 4);
+
+    QAccessibleInterface *table = Accessible(grid);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    QAccessibleTableInterface *cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->rowCount(), 3);
+    ASSERT_EQ(cells->columnCount(), 5);
+    EXPECT_EQ(table->childCount(), 4 * 5);
+
+    for (int row = 0; row < cells->rowCount(); ++row) {
+        for (int column = 0; column < cells->columnCount(); ++column) {
+            SCOPED_TRACE(testing::Message() << "row " << row << ", column " << column);
+            QAccessibleInterface *cell = cells->cellAt(row, column);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->role(), QAccessible::Cell);
+            EXPECT_EQ(cell->text(QAccessible::Name), grid->Cells(column, row + 1));
+            EXPECT_EQ(cell->parent(), table);
+            EXPECT_EQ(table->child(table->indexOfChild(cell)), cell);
+            QAccessibleTableCellInterface *place = cell->tableCellInterface();
+            ASSERT_NE(place, nullptr);
+            EXPECT_EQ(place->rowIndex(), row);
+            EXPECT_EQ(place->columnIndex(), column);
+            EXPECT_EQ(place->table(), table);
+            const QList<QAccessibleInterface *> headers = place->columnHeaderCells();
+            ASSERT_EQ(headers.size(), 1);
+            EXPECT_EQ(headers.front()->role(), QAccessible::ColumnHeader);
+            EXPECT_EQ(headers.front()->text(QAccessible::Name), grid->Cells(column, 0));
+            EXPECT_EQ(cells->columnDescription(column), grid->Cells(column, 0));
+            EXPECT_TRUE(place->rowHeaderCells().isEmpty());
+        }
+    }
+    // The texts are the films' own, not merely equal to what the grid was asked.
+    EXPECT_EQ(cells->cellAt(1, 0)->text(QAccessible::Name), Carrot().Row[0]);
+    EXPECT_EQ(cells->columnDescription(4), QStringLiteral("Продолжительность"));
+    EXPECT_EQ(cells->cellAt(3, 0), nullptr);
+    EXPECT_EQ(cells->cellAt(0, 5), nullptr);
+}
+
+TEST_F(AccessibilityTest, RowsHiddenByTheCountsAreNotInTheTable)
+{
+    ListFilms({Witches().Record, Carrot().Record, Boy().Record});
+    QAccessibleInterface *lastRow = Table()->cellAt(2, 0);
+    ASSERT_NE(lastRow, nullptr);
+
+    StringGrid *grid = form->StringGrid1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 1).center());
+    ASSERT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(Table()->rowCount(), 1);
+    EXPECT_EQ(Accessible(grid)->childCount(), 2 * 5);
+    EXPECT_EQ(Table()->cellAt(1, 0), nullptr) << "a row beyond the count";
+    EXPECT_FALSE(lastRow->isValid());
+    EXPECT_EQ(Table()->cellAt(0, 0)->text(QAccessible::Name), Witches().Row[0]);
+}
+
+TEST_F(AccessibilityTest, CurrentCellIsTheFocusedOneWhileTheTableHasTheFocus)
+{
+    ListFilms({Witches().Record, Carrot().Record});
+    StringGrid *grid = form->StringGrid1;
+    QAccessibleInterface *table = Accessible(grid);
+    EXPECT_EQ(table->focusChild(), nullptr) << "the table has no focus yet";
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);  // runs the reset: two rows remain
+    ASSERT_EQ(grid->Col(), 1);
+    QAccessibleInterface *current = table->focusChild();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current, Table()->cellAt(0, 1));
+    EXPECT_TRUE(current->state().focused);
+    EXPECT_TRUE(current->state().selected);
+    EXPECT_FALSE(Table()->cellAt(0, 0)->state().focused);
+    EXPECT_EQ(Table()->selectedCellCount(), 1);
+    EXPECT_EQ(Table()->selectedCells(), QList<QAccessibleInterface *>{current});
+    EXPECT_EQ(table->childAt(current->rect().center().x(), current->rect().center().y()), current);
+}
+
+TEST_F(AccessibilityTest, ChangesAreToldAsTheyHappen)
+{
+    StringGrid *grid = form->StringGrid1;
+    grid->SetCells(0, 1, QStringLiteral("первая"));
+    grid->SetCells(0, 2, QStringLiteral("вторая"));
+    grid->setFocus();
+    Listen();
+    using Change = QAccessibleTableModelChangeEvent;
+    const auto focus = [](const char *name) {
+        return Heard{QAccessible::Focus, -1, -1, -1, -1, -1, QString::fromUtf8(name)};
+    };
+    const auto header = [](const char *name) {
+        return Heard{QAccessible::NameChanged, -1, -1, -1, -1, -1, QString::fromUtf8(name)};
+    };
+
+    grid->SetCells(2, 3, QStringLiteral("Греция"));
+    grid->SetCells(0, 0, QStringLiteral("Название"));
+    grid->SetCells(1, 9, QStringLiteral("beyond the counts"));
+    EXPECT_EQ(TakeHeard(), (std::vector<Heard>{TableChange(Change::DataChanged, 2, 2, 2, 2),
+                                               header("Название")}));
+
+    grid->SetRowCount(8);
+    EXPECT_EQ(TakeHeard(), std::vector<Heard>{TableChange(Change::RowsInserted, 4, 6, -1, -1)});
+    ASSERT_NE(Table()->cellAt(6, 0), nullptr);
+    const QAccessible::Id lastRow = QAccessible::uniqueId(Table()->cellAt(6, 0));
+
+    // Down moves to row 2, and its click runs the reset to two rows, which takes the current cell
+    // back to row 1 and writes the headers.
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(
+        TakeHeard(),
+        (std::vector<Heard>{focus("вторая"), TableChange(Change::RowsRemoved, 1, 6, -1, -1),
+                            focus("первая"), header("Название фильма"), header("жанр"),
+                            header("Страна"), header("Год выпуска"), header("Продолжительность")}));
+    EXPECT_EQ(QAccessible::accessibleInterface(lastRow), nullptr) << "a removed row's cell is gone";
+
+    form->Button1->setFocus();
+    grid->SetRowCount(3);
+    EXPECT_EQ(TakeHeard(), std::vector<Heard>{TableChange(Change::RowsInserted, 1, 1, -1, -1)})
+        << "no focus is told while the table has none";
+}
+
+TEST_F(AccessibilityTest, EventsAreMadeOnlyWhileAScreenReaderOrAListenerIsThere)
+{
+    ASSERT_FALSE(QAccessible::isActive()) << "the offscreen platform has no screen reader";
+    EXPECT_FALSE(GridEventsWanted());
+    // What the platform tells when a screen reader comes and goes.
+    QAccessible::setActive(true);
+    EXPECT_TRUE(GridEventsWanted());
+    QAccessible::setActive(false);
+    EXPECT_FALSE(GridEventsWanted());
+
+    Listen();
+    EXPECT_TRUE(GridEventsWanted());
+    SetGridEventListener({});
+    EXPECT_FALSE(GridEventsWanted());
+}

@@ -1,0 +1,332 @@
+// Every system call of every file command failed in turn, through the real window. After each
+// run: the command succeeded as it does without the failure, or it showed the box of the code
+// the failure maps to and left the files as they were (writing the title may leave the whole
+// buffers that reached the file); no descriptor and no sharing entry is left behind. Each failure a
+// call can meet is tried when VIDEOTEKA_FAULTS is "all"; otherwise one per call, taken in turn from
+// its list.
+#include "formfixture.h"
+
+#include "childprocess.h"
+#include "failure.h"
+#include "faultinjector.h"
+#include "filmrecord.h"
+#include "host/hosterrors.h"
+#include "host/sharingtable.h"
+#include "samplefilms.h"
+#include "widgets/guardedapplication.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString Note = QStringLiteral("exemple.text");
+const QString Films = QStringLiteral("films.dat");
+
+// A file's bytes, or its absence.
+struct FileState {
+    bool Exists = false;
+    QByteArray Bytes;
+
+    bool operator==(const FileState &) const = default;
+};
+
+enum class RecordFile { Three, Empty, Partial, Missing };
+
+using Button = PushButton *TForm1::*;
+
+struct Scenario {
+    const char *Name;
+    bool NotePresent;
+    RecordFile Records;
+    QString Title;               // empty: the record file is the standard input
+    std::vector<Button> Before;  // run first, without failures
+    Button Command;
+};
+
+void PrintTo(const Scenario &scenario, std::ostream *out) { *out << scenario.Name; }
+
+const QString Title = QStringLiteral("Время ведьм");
+
+std::vector<Scenario> Scenarios()
+{
+    using F = TForm1;
+    const QString threeBuffers(300, QChar(u'ж'));
+    return {
+        {"CreateNoteMissing", false, RecordFile::Three, Title, {}, &F::Button4},
+        {"CreateNotePresent", true, RecordFile::Three, Title, {}, &F::Button4},
+        {"CreateNoteOpen", true, RecordFile::Three, Title, {&F::Button4}, &F::Button4},
+        {"WriteShortTitle", true, RecordFile::Three, Title, {&F::Button4}, &F::Button1},
+        {"WriteThreeBuffers", true, RecordFile::Three, threeBuffers, {&F::Button4}, &F::Button1},
+        {"ShowNotePresent", true, RecordFile::Three, Title, {}, &F::Button2},
+        {"ShowNoteMissing", false, RecordFile::Three, Title, {}, &F::Button2},
+        {"ShowNoteOpen", true, RecordFile::Three, Title, {&F::Button4}, &F::Button2},
+        {"DeleteNotePresent", true, RecordFile::Three, Title, {}, &F::Button8},
+        {"DeleteNoteMissing", false, RecordFile::Three, Title, {}, &F::Button8},
+        {"DeleteNoteOpen", true, RecordFile::Three, Title, {&F::Button4}, &F::Button8},
+        {"ListRecords", true, RecordFile::Three, Films, {}, &F::Button7},
+        {"ListEmpty", true, RecordFile::Empty, Films, {}, &F::Button7},
+        {"ListPartial", true, RecordFile::Partial, Films, {}, &F::Button7},
+        {"ListMissing", true, RecordFile::Missing, Films, {}, &F::Button7},
+        {"ListOpen", true, RecordFile::Three, Films, {&F::Button7}, &F::Button7},
+        {"AppendRecords", true, RecordFile::Three, Films, {}, &F::Button5},
+        {"AppendEmpty", true, RecordFile::Empty, Films, {}, &F::Button5},
+        {"AppendPartial", true, RecordFile::Partial, Films, {}, &F::Button5},
+        {"AppendOpen", true, RecordFile::Three, Films, {&F::Button5}, &F::Button5},
+        {"ListStandardInput", true, RecordFile::Three, QString(), {}, &F::Button7},
+        {"AppendStandardInput", true, RecordFile::Three, QString(), {}, &F::Button5},
+    };
+}
+
+bool EveryFailure() { return qEnvironmentVariable("VIDEOTEKA_FAULTS") == QLatin1String("all"); }
+
+// The failures tried at the call with this index.
+std::vector<int> FailuresAt(SystemCall call, std::size_t index)
+{
+    const std::vector<int> &all = FailuresOf(call);
+    if (EveryFailure())
+        return all;
+    return {all[index % all.size()]};
+}
+
+// The codes a failure may show: its own, and for a missing file also the code of a missing
+// directory, which the file layer tells apart by looking at the directory.
+std::vector<std::int32_t> CodesFor(int error)
+{
+    if (error == ENOENT)
+        return {host::FileNotFound, host::PathNotFound};
+    return {host::CodeFromErrno(error)};
+}
+
+std::string Describe(const std::vector<Fault> &faults, const std::vector<SystemCall> &trace)
+{
+    std::string text;
+    for (const Fault &fault : faults) {
+        text += "call " + std::to_string(fault.Index) + " (";
+        text += fault.Index < trace.size() ? NameOf(trace[fault.Index]) : "?";
+        text += ") fails with ";
+        text += fault.Error == ShortTransfer ? std::string("a short transfer")
+                                             : std::to_string(fault.Error);
+        text += "; ";
+    }
+    return text;
+}
+
+}  // namespace
+
+class FaultLoop : public FormTest, public testing::WithParamInterface<Scenario> {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        savedInput = ::dup(STDIN_FILENO);
+    }
+
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        if (savedInput >= 0) {
+            ::dup2(savedInput, STDIN_FILENO);
+            ::close(savedInput);
+        }
+    }
+
+    // What a run leaves that the checks look at.
+    struct Outcome {
+        std::vector<QString> Boxes;
+        FileState NoteState;
+        FileState FilmsState;
+
+        bool operator==(const Outcome &) const = default;
+    };
+
+    FileState StateOf(const QString &name) const
+    {
+        return {QFile::exists(Path(name)), BytesOf(name)};
+    }
+
+    QByteArray RecordBytesOf(RecordFile records) const
+    {
+        QByteArray three = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
+        switch (records) {
+        case RecordFile::Three:
+            return three;
+        case RecordFile::Empty:
+            return {};
+        case RecordFile::Partial:
+            return three.left(150);
+        case RecordFile::Missing:
+            break;
+        }
+        return {};
+    }
+
+    int OpenHandles() const
+    {
+        return NoteFile.Handle.DescriptorCount() + FilmFile.Handle.DescriptorCount();
+    }
+
+    bool Entered(const QString &name) const
+    {
+        struct stat status;
+        if (::stat(QFile::encodeName(Path(name)).constData(), &status) != 0)
+            return false;
+        return host::ProcessSharingTable().IsOpen(host::FileIdentity{status.st_dev, status.st_ino});
+    }
+
+    // The files and slots as the scenario starts, after the commands it runs first.
+    void Prepare()
+    {
+        const Scenario &scenario = GetParam();
+        AssignName(NoteFile, QString());
+        AssignName(FilmFile, QString());
+        PendingIoCode = 0;
+        FilmCount = 0;
+        QFile::remove(Path(Note));
+        QFile::remove(Path(Films));
+        if (scenario.NotePresent)
+            WriteBytes(Note, "old content");
+        if (scenario.Records != RecordFile::Missing)
+            WriteBytes(Films, RecordBytesOf(scenario.Records));
+        if (scenario.Title.isEmpty()) {
+            const int fd = ::open(QFile::encodeName(Path(Films)).constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::dup2(fd, STDIN_FILENO), STDIN_FILENO);
+            ::close(fd);
+        }
+        baseline = OpenDescriptorCount();
+        form->Edit1->setText(scenario.Title);
+        for (const Button button : scenario.Before)
+            (form.get()->*button)->click();
+        boxes.clear();
+        noteBefore = StateOf(Note);
+        filmsBefore = StateOf(Films);
+    }
+
+    Outcome RunCommand(const std::vector<Fault> &faults)
+    {
+        injector.Start(faults);
+        (form.get()->*GetParam().Command)->click();
+        injector.Stop();
+        return {BoxTexts(), StateOf(Note), StateOf(Films)};
+    }
+
+    // What the note file may hold after writing the title failed: what it held before, the
+    // whole title when only the close failed, or the whole 128-byte buffers that reached it.
+    static bool MayHold(const FileState &state, const FileState &before, const FileState &clean)
+    {
+        if (state == before || state == clean)
+            return true;
+        if (!state.Exists || !before.Exists || !clean.Exists
+            || !clean.Bytes.startsWith(before.Bytes))
+            return false;
+        const qsizetype size = state.Bytes.size();
+        return size > before.Bytes.size() && size < clean.Bytes.size() && size % 128 == 0
+               && clean.Bytes.startsWith(state.Bytes);
+    }
+
+    // Runs the command with the faults and checks what it left; returns the calls it made.
+    std::vector<SystemCall> RunChecked(const std::vector<Fault> &faults, const Outcome &clean)
+    {
+        Prepare();
+        const Outcome got = RunCommand(faults);
+        std::vector<SystemCall> trace = injector.Trace();
+        ++runs;
+        SCOPED_TRACE(Describe(faults, trace));
+
+        bool mapped = false;
+        for (const Fault &fault : faults) {
+            if (fault.Error == ShortTransfer || got.Boxes.size() != 1)
+                continue;
+            for (const std::int32_t code : CodesFor(fault.Error))
+                mapped = mapped || got.Boxes[0] == ErrorBoxText(InOutErrorMessage(code));
+        }
+        const bool asClean = got == clean;
+        EXPECT_TRUE(asClean || mapped)
+            << "boxes: " << got.Boxes.size()
+            << (got.Boxes.empty() ? std::string() : ", " + got.Boxes[0].toStdString());
+        if (!asClean) {
+            // A command that failed leaves the files as they were; only writing the title may
+            // leave the buffers that reached the file before the failure.
+            const bool writes = GetParam().Command == &TForm1::Button1;
+            EXPECT_TRUE(writes ? MayHold(got.NoteState, noteBefore, clean.NoteState)
+                               : got.NoteState == noteBefore)
+                << "the note file " << (got.NoteState.Exists ? "holds " : "is gone, had ")
+                << got.NoteState.Bytes.size() << " bytes";
+            EXPECT_TRUE(got.FilmsState == filmsBefore)
+                << "the record file " << (got.FilmsState.Exists ? "holds " : "is gone, had ")
+                << got.FilmsState.Bytes.size() << " bytes";
+        }
+        EXPECT_EQ(PendingIoCode, 0);
+        // An open slot has a file, unless it stands for a standard input that cannot serve.
+        EXPECT_EQ(NoteFile.State == SlotState::Closed, NoteFile.Handle.IsNull());
+        EXPECT_TRUE(FilmFile.State == SlotState::Closed
+                        ? FilmFile.Handle.IsNull()
+                        : !FilmFile.Handle.IsNull() || FilmFile.Name.isEmpty());
+        EXPECT_EQ(OpenDescriptorCount(), baseline + OpenHandles()) << "descriptors";
+
+        // Letting go of both slots leaves nothing open and nothing entered.
+        AssignName(NoteFile, QString());
+        AssignName(FilmFile, QString());
+        EXPECT_EQ(OpenDescriptorCount(), baseline) << "descriptors after letting go";
+        EXPECT_FALSE(Entered(Note));
+        EXPECT_FALSE(Entered(Films));
+        return trace;
+    }
+
+    FaultInjector injector;
+    int savedInput = -1;
+    int baseline = 0;
+    FileState noteBefore;
+    FileState filmsBefore;
+    std::size_t runs = 0;
+};
+
+TEST_P(FaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
+{
+    // The run without failures, once to let the libraries settle and once to be recorded.
+    Prepare();
+    RunCommand({});
+    Prepare();
+    const Outcome clean = RunCommand({});
+    const std::vector<SystemCall> calls = injector.Trace();
+    ASSERT_FALSE(calls.empty());
+
+    std::size_t points = calls.size();
+    // Stops after the first call whose failures are mishandled, so that one fault does not bury
+    // the log.
+    for (std::size_t index = 0; index < calls.size() && !HasFailure(); ++index) {
+        for (const int failure : FailuresAt(calls[index], index)) {
+            const std::vector<Fault> first{{index, failure}};
+            const std::vector<SystemCall> trace = RunChecked(first, clean);
+            // A read or write that would wait reaches a call the run without failures never
+            // makes: fail that in turn too.
+            for (std::size_t later = index + 1; later < trace.size(); ++later) {
+                if (trace[later] != SystemCall::Poll)
+                    continue;
+                ++points;
+                for (const int pollFailure : FailuresAt(SystemCall::Poll, later)) {
+                    std::vector<Fault> both = first;
+                    both.push_back({later, pollFailure});
+                    RunChecked(both, clean);
+                }
+            }
+        }
+    }
+    std::cout << "[ faults   ] " << GetParam().Name << ": " << points << " injection points, "
+              << runs << " runs" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FaultLoop, testing::ValuesIn(Scenarios()),
+                         [](const auto &info) { return std::string(info.param.Name); });

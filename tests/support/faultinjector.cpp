@@ -1,0 +1,171 @@
+#include "faultinjector.h"
+
+#include "host/systemcalls.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+struct Run {
+    bool Active = false;
+    std::vector<Fault> Faults;
+    std::vector<SystemCall> Trace;
+    host::SystemCalls Replaced{};
+};
+
+Run &Current()
+{
+    static Run run;
+    return run;
+}
+
+const host::SystemCalls &Real() { return host::RealSystemCalls(); }
+
+// Records the call; returns the failure it is to meet, or -1 to let it pass.
+int Next(SystemCall call)
+{
+    Run &run = Current();
+    if (!run.Active)
+        return -1;
+    const std::size_t index = run.Trace.size();
+    run.Trace.push_back(call);
+    for (const Fault &fault : run.Faults)
+        if (fault.Index == index)
+            return fault.Error;
+    return -1;
+}
+
+template <typename Result>
+Result FailWith(int error)
+{
+    errno = error;
+    return Result(-1);
+}
+
+// Half of `count` for a short transfer, at least one byte.
+size_t Shortened(int failure, size_t count)
+{
+    return failure == ShortTransfer && count > 1 ? count / 2 : count;
+}
+
+const host::SystemCalls Injecting{
+    [](const char *path, int flags, mode_t mode) {
+        const int failure = Next(SystemCall::Open);
+        return failure > 0 ? FailWith<int>(failure) : Real().Open(path, flags, mode);
+    },
+    [](int fd, void *buffer, size_t count) {
+        const int failure = Next(SystemCall::Read);
+        return failure > 0 ? FailWith<ssize_t>(failure)
+                           : Real().Read(fd, buffer, Shortened(failure, count));
+    },
+    [](int fd, const void *buffer, size_t count) {
+        const int failure = Next(SystemCall::Write);
+        return failure > 0 ? FailWith<ssize_t>(failure)
+                           : Real().Write(fd, buffer, Shortened(failure, count));
+    },
+    [](int fd, off_t offset, int whence) {
+        const int failure = Next(SystemCall::Lseek);
+        return failure > 0 ? FailWith<off_t>(failure) : Real().Lseek(fd, offset, whence);
+    },
+    [](int fd, struct stat *status) {
+        const int failure = Next(SystemCall::Fstat);
+        return failure > 0 ? FailWith<int>(failure) : Real().Fstat(fd, status);
+    },
+    [](const char *path, struct stat *status) {
+        const int failure = Next(SystemCall::Lstat);
+        return failure > 0 ? FailWith<int>(failure) : Real().Lstat(path, status);
+    },
+    [](const char *path, struct stat *status) {
+        const int failure = Next(SystemCall::Stat);
+        return failure > 0 ? FailWith<int>(failure) : Real().Stat(path, status);
+    },
+    [](int fd, int command, int argument) {
+        const int failure = Next(SystemCall::Fcntl);
+        return failure > 0 ? FailWith<int>(failure) : Real().Fcntl(fd, command, argument);
+    },
+    [](int fd, off_t length) {
+        const int failure = Next(SystemCall::Ftruncate);
+        return failure > 0 ? FailWith<int>(failure) : Real().Ftruncate(fd, length);
+    },
+    [](int fd) {
+        const int failure = Next(SystemCall::Close);
+        if (failure <= 0)
+            return Real().Close(fd);
+        Real().Close(fd);
+        return FailWith<int>(failure);
+    },
+    [](const char *path) {
+        const int failure = Next(SystemCall::Unlink);
+        return failure > 0 ? FailWith<int>(failure) : Real().Unlink(path);
+    },
+    [](pollfd *fds, nfds_t count, int timeout) {
+        const int failure = Next(SystemCall::Poll);
+        return failure > 0 ? FailWith<int>(failure) : Real().Poll(fds, count, timeout);
+    },
+};
+
+}  // namespace
+
+const char *NameOf(SystemCall call)
+{
+    static const char *const names[] = {"open", "read",  "write",     "lseek", "fstat",  "lstat",
+                                        "stat", "fcntl", "ftruncate", "close", "unlink", "poll"};
+    return names[static_cast<int>(call)];
+}
+
+const std::vector<int> &FailuresOf(SystemCall call)
+{
+    static const std::vector<int> failures[] = {
+        // open
+        {EACCES, EBUSY,      EDQUOT,       EEXIST, EFAULT, EFBIG,   EINTR,      EINVAL, EISDIR,
+         ELOOP,  EMFILE,     ENAMETOOLONG, ENFILE, ENODEV, ENOENT,  ENOMEM,     ENOSPC, ENOTDIR,
+         ENXIO,  EOPNOTSUPP, EOVERFLOW,    EPERM,  EROFS,  ETXTBSY, EWOULDBLOCK},
+        // read
+        {ShortTransfer, EAGAIN, EBADF, EFAULT, EINTR, EINVAL, EIO, EISDIR},
+        // write
+        {ShortTransfer, EAGAIN, EBADF, EDESTADDRREQ, EDQUOT, EFAULT, EFBIG, EINTR, EINVAL, EIO,
+         ENOSPC, EPERM, EPIPE},
+        // lseek
+        {EBADF, EINVAL, ENXIO, EOVERFLOW, ESPIPE},
+        // fstat
+        {EACCES, EBADF, EFAULT, ELOOP, ENOMEM, EOVERFLOW},
+        // lstat
+        {EACCES, EBADF, EFAULT, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EOVERFLOW},
+        // stat
+        {EACCES, EBADF, EFAULT, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EOVERFLOW},
+        // fcntl, for the commands the file layer uses (F_GETFL, F_DUPFD_CLOEXEC)
+        {EBADF, EINVAL, EMFILE},
+        // ftruncate
+        {EACCES, EBADF, EFAULT, EFBIG, EINTR, EINVAL, EIO, EISDIR, ELOOP, ENAMETOOLONG, ENOENT,
+         ENOTDIR, EPERM, EROFS, ETXTBSY},
+        // close
+        {EBADF, EINTR, EIO, ENOSPC, EDQUOT},
+        // unlink
+        {EACCES, EBUSY, EFAULT, EIO, EISDIR, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EPERM,
+         EROFS, EBADF},
+        // poll
+        {EFAULT, EINTR, EINVAL, ENOMEM},
+    };
+    return failures[static_cast<int>(call)];
+}
+
+FaultInjector::FaultInjector() { Current().Replaced = host::ReplaceSystemCalls(Injecting); }
+
+FaultInjector::~FaultInjector()
+{
+    Stop();
+    host::ReplaceSystemCalls(Current().Replaced);
+}
+
+void FaultInjector::Start(std::vector<Fault> faults)
+{
+    Run &run = Current();
+    run.Faults = std::move(faults);
+    run.Trace.clear();
+    run.Active = true;
+}
+
+void FaultInjector::Stop() { Current().Active = false; }
+
+const std::vector<SystemCall> &FaultInjector::Trace() const { return Current().Trace; }

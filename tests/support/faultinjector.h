@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// Makes the file layer's system calls fail on purpose. While a run goes on, every call is
+// counted from 0 and recorded; the calls named by the run's faults fail instead of being made.
+// A failing close still releases its descriptor, as Linux's does.
+
+enum class SystemCall {
+    Open,
+    Read,
+    Write,
+    Lseek,
+    Fstat,
+    Lstat,
+    Stat,
+    Fcntl,
+    Ftruncate,
+    Close,
+    Unlink,
+    Poll
+};
+
+const char *NameOf(SystemCall call);
+
+// Stands for a read or write that moves only half of the bytes asked, without an error.
+inline constexpr int ShortTransfer = 0;
+
+// What each call can meet, from its manual page, EINTR included; reads and writes can also
+// move fewer bytes than asked (ShortTransfer).
+const std::vector<int> &FailuresOf(SystemCall call);
+
+struct Fault {
+    std::size_t Index;  // of the call in the run
+    int Error;          // an errno value, or ShortTransfer
+};
+
+// One at a time: it puts its own table of calls in place for its lifetime.
+class FaultInjector {
+public:
+    FaultInjector();
+    ~FaultInjector();
+    FaultInjector(const FaultInjector &) = delete;
+    FaultInjector &operator=(const FaultInjector &) = delete;
+
+    // Starts a run: counting from 0, with these faults.
+    void Start(std::vector<Fault> faults = {});
+    // Ends the run: calls pass and are no longer counted.
+    void Stop();
+
+    // The calls of the last run, in order.
+    const std::vector<SystemCall> &Trace() const;
+};

@@ -1,0 +1,316 @@
+// The sharing rules between processes, at the level of the host's file calls: the opens of another
+// process meet the same rules as a second open in this one, and where the file system keeps no
+// locks nothing is refused for it.
+#include "host/hosterrors.h"
+#include "host/hostfile.h"
+#include "host/sharingrules.h"
+#include "scratchfolder.h"
+
+#include "childprocess.h"
+#include "otherprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::Access;
+using host::Disposition;
+using host::Share;
+
+struct OpenKind {
+    const char *Label;
+    Access AccessAsked;
+    Share SharingAllowed;
+};
+
+// Every open the host offers; the file is never emptied, so that a refused open can be seen to
+// leave it alone.
+constexpr OpenKind Kinds[] = {
+    {"read, others read", Access::Read, Share::Read},
+    {"write, others read", Access::Write, Share::Read},
+    {"read and write, others read", Access::ReadWrite, Share::Read},
+    {"read, others read and write", Access::Read, Share::ReadWrite},
+    {"write, others read and write", Access::Write, Share::ReadWrite},
+    {"read and write, others too", Access::ReadWrite, Share::ReadWrite},
+};
+
+std::int32_t Open(const QString &name, const OpenKind &kind, host::File &file)
+{
+    return host::OpenFile(name, kind.AccessAsked, kind.SharingAllowed, Disposition::OpenExisting,
+                          file);
+}
+
+// The file open as `kind` until the process ends: the first step of another process.
+std::int32_t OpenAndKeep(const QString &name, const OpenKind &kind)
+{
+    static host::File kept;
+    return Open(name, kind, kept);
+}
+
+constexpr uid_t Nobody = 65534;
+
+bool BecomeNobody()
+{
+    return ::getuid() != 0
+           || (::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0);
+}
+
+#if defined(__x86_64__)
+constexpr std::uint32_t AuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t AuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t AuditArch = 0;
+#endif
+
+// Makes every fcntl call with one of `commands` fail with `error` in this process from now on, as
+// on a file system that keeps no such locks. Returns false where the kernel does not allow it.
+bool RefuseLockCalls(const std::vector<int> &commands, int error)
+{
+    if (AuditArch == 0)
+        return false;
+    const auto count = std::uint8_t(commands.size());
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AuditArch, 0, std::uint8_t(count + 3)),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, std::uint8_t(count + 1)),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+    };
+    for (std::uint8_t i = 0; i < count; ++i)
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(commands[i]),
+                                  std::uint8_t(count - i), 0));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (std::uint32_t(error) & SECCOMP_RET_DATA)));
+    const sock_fprog program = {std::uint16_t(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+           && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A fresh folder that `nobody` can reach, holding the 10-byte file "shared".
+class ShareLocksTest : public testing::Test, protected ScratchFolder {
+protected:
+    ShareLocksTest() : ScratchFolder(QStringLiteral("/tmp/sharelocks-test-XXXXXX")) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(IsValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(FolderPath()).constData(), 0777), 0);
+        Reset();
+    }
+
+    void Reset() const { WriteBytes("shared", "0123456789"); }
+
+    QByteArray Bytes() const
+    {
+        QFile file(Path("shared"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+};
+
+// For every pair of opens: the second open in this process while the first is open in another
+// gives the answer it gives while the first is open in this process, and the table's answer.
+TEST_F(ShareLocksTest, AnotherProcessMeetsTheRulesOfThisOne)
+{
+    const QString shared = Path("shared");
+    for (const OpenKind &first : Kinds) {
+        for (const OpenKind &second : Kinds) {
+            SCOPED_TRACE(std::string(first.Label) + " then " + second.Label);
+            const bool conflict =
+                host::Conflicts(host::RuleFor(first.AccessAsked, first.SharingAllowed),
+                                host::RuleFor(second.AccessAsked, second.SharingAllowed));
+            const std::int32_t expected = conflict ? host::SharingViolation : host::NoError;
+
+            host::File mine;
+            host::File again;
+            ASSERT_EQ(Open(shared, first, mine), 0);
+            EXPECT_EQ(Open(shared, second, again), expected) << "in this process";
+            host::CloseFile(again);
+            host::CloseFile(mine);
+
+            OtherProcess other([&] { return OpenAndKeep(shared, first); });
+            ASSERT_EQ(other.FirstResult(), 0);
+            EXPECT_EQ(Open(shared, second, again), expected) << "first open in another process";
+            host::CloseFile(again);
+            EXPECT_EQ(other.Finish(), 0);
+            EXPECT_EQ(Open(shared, second, again), 0) << "after the other process";
+            host::CloseFile(again);
+            EXPECT_EQ(Bytes(), "0123456789");
+        }
+    }
+}
+
+TEST_F(ShareLocksTest, DeleteWaitsForEveryOpenOfAnotherProcess)
+{
+    const QString shared = Path("shared");
+    ASSERT_EQ(
+        ::link(QFile::encodeName(shared).constData(), QFile::encodeName(Path("link")).constData()),
+        0);
+    ASSERT_EQ(::symlink("shared", QFile::encodeName(Path("symlink")).constData()), 0);
+    for (const OpenKind &kind : Kinds) {
+        SCOPED_TRACE(kind.Label);
+        OtherProcess other([&] { return OpenAndKeep(shared, kind); });
+        ASSERT_EQ(other.FirstResult(), 0);
+        EXPECT_EQ(host::DeleteFile(shared), host::SharingViolation);
+        EXPECT_EQ(host::DeleteFile(Path("link")), host::SharingViolation) << "another name";
+        EXPECT_TRUE(QFileInfo::exists(shared));
+        EXPECT_TRUE(QFileInfo::exists(Path("link")));
+        EXPECT_EQ(other.Finish(), 0);
+    }
+    // A symbolic link is an entry of its own: deleting it leaves its target and the target's opens.
+    OtherProcess other([&] { return OpenAndKeep(shared, Kinds[1]); });
+    ASSERT_EQ(other.FirstResult(), 0);
+    EXPECT_EQ(host::DeleteFile(Path("symlink")), 0);
+    EXPECT_EQ(other.Finish(), 0);
+    EXPECT_EQ(host::DeleteFile(Path("link")), 0);
+    EXPECT_EQ(host::DeleteFile(shared), 0);
+    EXPECT_FALSE(QFileInfo::exists(shared));
+}
+
+// A file its user may write but not read: an open for writing holds its marks on its own
+// descriptor, which can only take exclusive locks, and a delete asks through a descriptor for
+// writing. Another open for writing and the delete are still refused.
+TEST_F(ShareLocksTest, FileThatCannotBeReadIsStillShared)
+{
+    const QString shared = Path("shared");
+    const QByteArray name = QFile::encodeName(shared);
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(name.constData(), Nobody, Nobody), 0);
+    }
+    ASSERT_EQ(::chmod(name.constData(), 0200), 0);
+    const OpenKind createWrite = Kinds[1];
+    OtherProcess other([&]() -> std::int32_t {
+        if (!BecomeNobody())
+            return -2;
+        return OpenAndKeep(shared, createWrite);
+    });
+    const std::int32_t first = other.FirstResult();
+    if (first == -2)
+        GTEST_SKIP() << CannotDropPrivileges;
+    ASSERT_EQ(first, 0);
+    const std::string report = RunUnprivileged([&] {
+        host::File file;
+        Report result;
+        result.Check("second writer", Open(shared, createWrite, file), host::SharingViolation);
+        result.Check("reader", Open(shared, Kinds[0], file), host::AccessDenied);
+        result.Check("delete", host::DeleteFile(shared), host::SharingViolation);
+        return result.Text();
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(other.Finish(), 0);
+    EXPECT_EQ(RunUnprivileged([&] {
+                  host::File file;
+                  Report result;
+                  result.Check("writer once alone", Open(shared, createWrite, file), 0);
+                  result.Check("close", host::CloseFile(file), 0);
+                  result.Check("delete once alone", host::DeleteFile(shared), 0);
+                  return result.Text();
+              }),
+              "");
+}
+
+// An open for writing only holds its marks on a reading descriptor of its own, which goes with the
+// file whether the open is admitted or refused.
+TEST_F(ShareLocksTest, OpenForWritingOnlyLeavesNoDescriptorBehind)
+{
+    const int before = OpenDescriptorCount();
+    const OpenKind &writer = Kinds[1];
+    for (const OpenKind &kind : Kinds) {
+        SCOPED_TRACE(kind.Label);
+        if (!host::Conflicts(host::RuleFor(kind.AccessAsked, kind.SharingAllowed),
+                             host::RuleFor(writer.AccessAsked, writer.SharingAllowed)))
+            continue;
+        OtherProcess other([&] { return OpenAndKeep(Path("shared"), kind); });
+        ASSERT_EQ(other.FirstResult(), 0);
+        const int withOther = OpenDescriptorCount();
+        host::File refused;
+        EXPECT_EQ(Open(Path("shared"), writer, refused), host::SharingViolation);
+        EXPECT_EQ(OpenDescriptorCount(), withOther);
+        EXPECT_EQ(other.Finish(), 0);
+    }
+    host::File file;
+    ASSERT_EQ(Open(Path("shared"), writer, file), 0);
+    EXPECT_EQ(host::CloseFile(file), 0);
+    EXPECT_EQ(host::DeleteFile(Path("shared")), 0);
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// Where the file system keeps no locks, an open or a delete is never refused for that, the rules
+// still hold between the opens of one process, and no half-taken lock is left to stand against
+// another process.
+TEST_F(ShareLocksTest, FileSystemWithoutLocksKeepsTheRulesOfOneProcess)
+{
+    const QString shared = Path("shared");
+    const struct {
+        const char *Label;
+        std::vector<int> Commands;
+        int Error;
+    } cases[] = {
+        {"no locks at all", {F_OFD_SETLK, F_OFD_GETLK}, ENOLCK},
+        {"offsets out of range", {F_OFD_SETLK, F_OFD_GETLK}, EINVAL},
+        {"operation not supported", {F_OFD_SETLK, F_OFD_GETLK}, EOPNOTSUPP},
+        {"locks taken, questions refused", {F_OFD_GETLK}, ENOLCK},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        Reset();
+        // Opened by a process whose locks fail: it holds none, so another process is admitted.
+        OtherProcess unlocked([&]() -> std::int32_t {
+            if (!RefuseLockCalls(c.Commands, c.Error))
+                return -2;
+            return OpenAndKeep(shared, Kinds[2]);
+        });
+        const std::int32_t first = unlocked.FirstResult();
+        if (first == -2)
+            GTEST_SKIP() << "no seccomp filters here";
+        ASSERT_EQ(first, 0);
+        host::File file;
+        EXPECT_EQ(Open(shared, Kinds[1], file), 0) << "nothing held by the other process";
+        host::CloseFile(file);
+        EXPECT_EQ(unlocked.Finish(), 0);
+
+        // Opened by a process whose locks work: the unlocked one neither sees it nor is refused.
+        OtherProcess locked([&] { return OpenAndKeep(shared, Kinds[1]); });
+        ASSERT_EQ(locked.FirstResult(), 0);
+        EXPECT_EQ(RunInChild([&] {
+                      if (!RefuseLockCalls(c.Commands, c.Error))
+                          return std::string("no filter");
+                      host::File writer;
+                      host::File reader;
+                      Report report;
+                      report.Check("open", Open(shared, Kinds[1], writer), 0);
+                      report.Check("second open of this process", Open(shared, Kinds[0], reader),
+                                   host::SharingViolation);
+                      report.Check("delete while this process has it open",
+                                   host::DeleteFile(shared), host::SharingViolation);
+                      report.Check("close", host::CloseFile(writer), 0);
+                      report.Check("delete", host::DeleteFile(shared), 0);
+                      return report.Text();
+                  }),
+                  "");
+        EXPECT_EQ(locked.Finish(), 0);
+    }
+}
+
+}  // namespace
