@@ -110,3 +110,11 @@ bool BlockArena::Extend(std::byte *block, std::size_t size, std::size_t newSize)
     left_ -= newSize - size;
     return true;
 }
+
+std::size_t BlockArena::Reserved() const
+{
+    std::size_t total = 0;
+    for (const Chunk &chunk : chunks_)
+        total += chunk.Size;
+    return total;
+}

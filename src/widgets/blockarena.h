@@ -25,6 +25,9 @@ public:
     // one and its chunk has the room.
     bool Extend(std::byte *block, std::size_t size, std::size_t newSize);
 
+    // The bytes taken from the system so far.
+    std::size_t Reserved() const;
+
 private:
     struct Chunk {
         std::byte *Start;

@@ -8,9 +8,10 @@
 
 namespace {
 
-// The header: the bytes the entries take, and one more than the highest column written. The
-// block has room for what the arena gave it: its entries rounded up to the arena's unit.
-constexpr std::size_t HeaderSize = 8;
+// The header: the bytes the entries take, one more than the highest column written, and the
+// bytes of entries the block has room for. A row keeps its room when its texts shrink, so that
+// listing files of shorter and longer texts in turn over the same rows takes no new blocks.
+constexpr std::size_t HeaderSize = 12;
 
 // An entry starts with its column in a byte and, in the next, its form in the top two bits
 // and its length in the other six. A column or a length too large for them makes the first byte
@@ -40,23 +41,26 @@ void Store(std::byte *at, T value)
 struct Header {
     std::uint32_t Used;
     std::uint32_t ColLimit;
+    std::uint32_t Room;
 };
 
 Header ReadHeader(const std::byte *block)
 {
-    return {Load<std::uint32_t>(block), Load<std::uint32_t>(block + 4)};
+    return {Load<std::uint32_t>(block), Load<std::uint32_t>(block + 4),
+            Load<std::uint32_t>(block + 8)};
 }
 
 void WriteHeader(std::byte *block, const Header &header)
 {
     Store(block, header.Used);
     Store(block + 4, header.ColLimit);
+    Store(block + 8, header.Room);
 }
 
-// The bytes of entries a block holding `used` of them has room for.
-std::size_t Capacity(std::size_t used)
+// The room a block gets for `used` bytes of entries: all the arena gives it.
+std::uint32_t RoomFor(std::size_t used)
 {
-    return BlockArena::Usable(HeaderSize + used) - HeaderSize;
+    return std::uint32_t(BlockArena::Usable(HeaderSize + used) - HeaderSize);
 }
 
 // How a text is stored, and for a windowed one in which block of 128 characters.
@@ -194,10 +198,17 @@ QString EntryText(const Entry &entry)
     return text;
 }
 
-// A block with room for `used` bytes of entries.
-std::byte *NewBlock(BlockArena &arena, std::size_t used)
+// A block with `room` bytes for entries.
+std::byte *NewBlock(BlockArena &arena, std::uint32_t room)
 {
-    return arena.Allocate(HeaderSize + used);
+    return arena.Allocate(HeaderSize + room);
+}
+
+// The room of a row that outgrows `room` and moves: half as much again, so that a row growing
+// step by step moves only a few times and leaves the arena at most about twice its final size.
+std::uint32_t GrownRoom(std::uint32_t room, std::size_t used)
+{
+    return std::max(RoomFor(used), RoomFor(room + room / 2));
 }
 
 // The entry of `col` among the entries of a block, or null.
@@ -228,7 +239,7 @@ void PackedRow::SetText(int col, QStringView text, BlockArena &arena)
     const Encoding encoding = EncodingOf(text);
     const std::size_t added =
         text.isEmpty() ? 0 : EntrySize(col, std::size_t(text.size()), encoding);
-    Header header = block_ ? ReadHeader(block_) : Header{0, 0};
+    Header header = block_ ? ReadHeader(block_) : Header{0, 0, 0};
     const std::byte *old = block_ ? FindEntry(block_, header, col) : nullptr;
 
     if (!old) {
@@ -238,16 +249,21 @@ void PackedRow::SetText(int col, QStringView text, BlockArena &arena)
             return;
         const std::size_t used = header.Used + added;
         if (!block_) {
-            block_ = NewBlock(arena, used);
-        } else if (used > Capacity(header.Used)
-                   && !arena.Extend(block_, HeaderSize + header.Used, HeaderSize + used)) {
-            std::byte *moved = NewBlock(arena, used);
-            std::memcpy(moved + HeaderSize, block_ + HeaderSize, header.Used);
-            block_ = moved;
+            header.Room = RoomFor(used);
+            block_ = NewBlock(arena, header.Room);
+        } else if (used > header.Room) {
+            if (arena.Extend(block_, HeaderSize + header.Room, HeaderSize + used)) {
+                header.Room = RoomFor(used);
+            } else {
+                header.Room = GrownRoom(header.Room, used);
+                std::byte *moved = NewBlock(arena, header.Room);
+                std::memcpy(moved + HeaderSize, block_ + HeaderSize, header.Used);
+                block_ = moved;  // the old block stays with the arena
+            }
         }
         WriteEntry(block_ + HeaderSize + header.Used, col, text, encoding);
-        WriteHeader(block_,
-                    {std::uint32_t(used), std::max(header.ColLimit, std::uint32_t(col) + 1)});
+        WriteHeader(block_, {std::uint32_t(used), std::max(header.ColLimit, std::uint32_t(col) + 1),
+                             header.Room});
         return;
     }
 
@@ -269,13 +285,11 @@ void PackedRow::SetText(int col, QStringView text, BlockArena &arena)
         WriteEntry(rebuilt.data() + end, col, text, encoding);
         colLimit = std::max(colLimit, std::uint32_t(col) + 1);
     }
-    if (rebuilt.isEmpty()) {
-        block_ = nullptr;  // the block stays with the arena
-        return;
-    }
     const auto used = std::size_t(rebuilt.size());
-    if (used > Capacity(header.Used))
-        block_ = NewBlock(arena, used);  // the old block stays with the arena
-    WriteHeader(block_, {std::uint32_t(used), colLimit});
+    if (used > header.Room) {
+        header.Room = GrownRoom(header.Room, used);
+        block_ = NewBlock(arena, header.Room);  // the old block stays with the arena
+    }
+    WriteHeader(block_, {std::uint32_t(used), colLimit, header.Room});
     std::memcpy(block_ + HeaderSize, rebuilt.constData(), used);
 }

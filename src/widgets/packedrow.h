@@ -13,11 +13,10 @@
 // character, any other two. A cell written after all the row's columns goes on at the end, in
 // place when the block is the last one of the arena, so that filling a row column by column
 // copies each text once. An unwritten row holds no block. A row that outgrows its block in any
-// other way moves to a new one and leaves the old one to the arena.
+// other way moves to a larger one and leaves the old one to the arena; a row never gives back
+// room, so rows written again and again take new blocks only while they grow.
 class PackedRow {
 public:
-    bool IsEmpty() const { return !block_; }
-
     // Empty for a cell never written.
     QString Text(int col) const;
     // An empty text frees the cell's entry.

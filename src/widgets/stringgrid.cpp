@@ -164,13 +164,13 @@ QString StringGrid::Cells(int col, int row) const { return cells_->Text(col, row
 void StringGrid::SetCells(int col, int row, QStringView text)
 {
     cells_->SetText(col, row, text);
+    if (GridEventsWanted())
+        AnnounceCellText(this, col, row);
     if (viewUpdatePending_ || IsBelowView(row))
         return;  // the whole view is repainted anyway, or the cell is not in it
     const QRect area = CellRect(col, row).intersected(viewport()->rect());
     if (!area.isEmpty())
         viewport()->update(area);
-    if (GridEventsWanted())
-        AnnounceCellText(this, col, row);
 }
 
 int StringGrid::Col() const { return current_.x(); }

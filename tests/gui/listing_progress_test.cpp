@@ -70,7 +70,7 @@ protected:
             ManyRecords * RecordSize);
         if (!refusal.isEmpty())
             GTEST_SKIP() << "no sparse file here: " << refusal.toStdString();
-        WriteFile(FewFilms, RecordBytes({Boy().Record, Witches().Record}));
+        WriteBytes(FewFilms, RecordBytes({Boy().Record, Witches().Record}));
     }
 
     // Presses "Открыть файл" on the big file; once the progress window is up, notes what it
