@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-thread_local std::int32_t PendingIoCode = 0;
+thread_local constinit std::int32_t PendingIoCode = 0;
 
 namespace {
 

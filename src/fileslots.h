@@ -33,7 +33,7 @@ struct RecordSlot : FileSlot {
 };
 
 // The result code of the last failing slot operation on this thread; 0 when none is pending.
-extern thread_local std::int32_t PendingIoCode;
+extern thread_local constinit std::int32_t PendingIoCode;
 
 // Binds a name and leaves the slot closed. A file still open in the slot is closed first
 // (a text slot writes its waiting bytes), so no handle is left behind; a failure there is
