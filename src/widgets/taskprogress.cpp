@@ -1,5 +1,6 @@
 #include "widgets/taskprogress.h"
 
+#include "widgets/busycursor.h"
 #include "widgets/closerequestwatch.h"
 
 #include <QApplication>
@@ -13,8 +14,7 @@
 
 namespace {
 
-// When the busy cursor and the progress window appear, in milliseconds from the start.
-constexpr qint64 BusyCursorDelay = 200;
+// When the progress window appears, in milliseconds from the start.
 constexpr qint64 WindowDelay = 500;
 // Steps between readings of the clock.
 constexpr int StepsPerCheck = 16;
@@ -49,8 +49,6 @@ TaskProgress::~TaskProgress()
 {
     closeWatch_.reset();
     dialog_.reset();
-    if (busyCursor_)
-        QApplication::restoreOverrideCursor();
     if (closeOwner_ && owner_)
         QMetaObject::invokeMethod(owner_.data(), &QWidget::close, Qt::QueuedConnection);
 }
@@ -63,10 +61,7 @@ bool TaskProgress::Check()
     if (!Enabled())
         return !stop_;
     const qint64 now = clock_.elapsed();
-    if (!busyCursor_ && now >= BusyCursorDelay) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        busyCursor_ = true;
-    }
+    BusyCursorScope::Poll();
     if (!dialog_ && now >= WindowDelay)
         ShowWindow();
     if (dialog_ && now >= nextUpdate_) {

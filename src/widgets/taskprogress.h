@@ -13,7 +13,8 @@ class QProgressBar;
 class QProgressDialog;
 
 // Keeps the program alive while a long task runs to its end on the GUI thread. The task calls
-// Step() after each of its steps. A task that takes longer than a moment shows the busy cursor;
+// Step() after each of its steps. A task that takes longer than a moment shows the busy cursor
+// of its command (widgets/busycursor.h);
 // one that takes longer still shows a modal progress window owned by `owner`, with the steps
 // done, the steps in all, a bar and a cancel button, and from then on lets the event loop run
 // about ten times a second, so that the windows repaint and the user can cancel. A task
@@ -63,7 +64,6 @@ private:
     QElapsedTimer clock_;
     qint64 done_ = 0;
     int untilCheck_;
-    bool busyCursor_ = false;
     bool stop_ = false;
     bool closeOwner_ = false;
     qint64 nextUpdate_ = 0;  // clock time of the next run of the event loop

@@ -19,14 +19,15 @@ namespace {
 QString SampleText(std::mt19937 &random)
 {
     static const QString Pieces[] = {
-        QStringLiteral("Ёжик в тумане"), QStringLiteral("Amélie"), QStringLiteral("1975"),
-        QStringLiteral("Ωmega ж"),      QStringLiteral("😀"),      QStringLiteral(" "),
+        QStringLiteral("Ёжик в тумане"),    QStringLiteral("Amélie"), QStringLiteral("1975"),
+        QStringLiteral("Ωmega ж"),          QStringLiteral("😀"),      QStringLiteral(" "),
         QStringLiteral("3,14159265358979"),
     };
     QString text;
     const int pieces = std::uniform_int_distribution<int>(0, 12)(random);
     for (int i = 0; i < pieces; ++i)
-        text += Pieces[std::uniform_int_distribution<std::size_t>(0, std::size(Pieces) - 1)(random)];
+        text +=
+            Pieces[std::uniform_int_distribution<std::size_t>(0, std::size(Pieces) - 1)(random)];
     return text;
 }
 
@@ -39,7 +40,8 @@ TEST(CellStore, EveryCellReadsBackAsLastWritten)
     std::map<std::pair<int, int>, QString> expected;
     const int cols[] = {0, 1, 2, 3, 4, 254, 255, 1000};
     for (int write = 0; write < 20'000; ++write) {
-        const int col = cols[std::uniform_int_distribution<std::size_t>(0, std::size(cols) - 1)(random)];
+        const int col =
+            cols[std::uniform_int_distribution<std::size_t>(0, std::size(cols) - 1)(random)];
         // Mostly rows near one another, now and then one far beyond them.
         const int row = write % 97 == 0 ? 5'000'000 + write
                                         : std::uniform_int_distribution<int>(0, 300)(random);
