@@ -55,7 +55,8 @@ answered=$(cancel_and_click "$((X + WIDTH - 49)) $((Y + HEIGHT - 21))") \
     || fail "the click was not answered within 3 s of the cancel"
 echo "cancel to answered click: ${answered} ms ($CANCEL_BY, $RECORDS records);" \
      "the same on the idle window: ${idle} ms"
-[ "$answered" -le 1500 ] || fail "the click took ${answered} ms to be answered"
+# At once: within what the tools cost on the idle window, and a margin for a busy machine.
+[ "$answered" -le $((idle + 1500)) ] || fail "the click took ${answered} ms to be answered"
 [ -z "$(xdotool search --onlyvisible --name '^Открытие файла$' 2>/dev/null)" ] \
     || fail "the progress window stayed"
 [ -z "$(xdotool search --onlyvisible --name '^videoteka$' 2>/dev/null)" ] || fail "an error box"
