@@ -216,7 +216,6 @@ double MemoryPerRecord(int records)
 const std::pair<const char *, void (*)(benchmark::State &)> Listings[] = {
     {"Raw", Raw}, {"Host", Host}, {"Bare", Bare}, {"Window", Window}, {"NoProgress", NoProgress},
 };
-constexpr int Repetitions = 5;
 
 }  // namespace
 
@@ -232,11 +231,13 @@ int main(int argc, char **argv)
     // fastest run: on a machine shared with other work that is the one least disturbed.
     for (const int n : Sizes) {
         const int iterations = n >= 1'000'000 ? 1 : n >= 100'000 ? 3 : 20;
+        // The ratios at a million records need the quietest runs: more tries there.
+        const int repetitions = n >= 1'000'000 ? 9 : 5;
         for (const auto &[name, function] : Listings) {
             benchmark::RegisterBenchmark(name, function)
                 ->Arg(n)
                 ->Iterations(iterations)
-                ->Repetitions(Repetitions)
+                ->Repetitions(repetitions)
                 ->Unit(benchmark::kMillisecond);
         }
     }
