@@ -6,9 +6,12 @@
 #include "Unit1.h"
 #include "fileslots.h"
 #include "film.h"
+#include "host/hosterrors.h"
+#include "host/hostfile.h"
 #include "widgets/guardedapplication.h"
 #include "widgets/pushbutton.h"
 #include "widgets/stringgrid.h"
+#include "widgets/taskprogress.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -21,8 +24,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,18 +65,49 @@ void Raw(benchmark::State &state)
     }
 }
 
+// The two host calls the listing makes per record and nothing else, through the same host file
+// calls and open as the record slot: the size query that tells whether the last whole record has
+// been read, and the read of the record.
+void Host(benchmark::State &state)
+{
+    const QString path = Files().File(int(state.range(0)));
+    TFilm film;
+    for (auto _ : state) {
+        host::File file;
+        if (host::OpenFile(path, host::Access::ReadWrite, host::Share::ReadWrite,
+                           host::Disposition::OpenExisting, file)
+            != host::NoError) {
+            state.SkipWithError("cannot open the file");
+            break;
+        }
+        const std::int64_t recordSize = sizeof film;
+        std::int64_t position = 0;
+        std::int64_t size = 0;
+        std::uint32_t got = 0;
+        while (host::FileSize(file, size) == host::NoError
+               && position / recordSize < size / recordSize
+               && host::ReadFile(file, &film, sizeof film, got) == host::NoError
+               && got == sizeof film) {
+            position += got;
+            benchmark::DoNotOptimize(film);
+        }
+        host::CloseFile(file);
+    }
+}
+
 // The listing's slot operations and its five cell texts per record, without a window.
 void Bare(benchmark::State &state)
 {
     const QString path = Files().File(int(state.range(0)));
     RecordSlot slot;
     TFilm film;
+    FilmCellBuffer cellText;
     for (auto _ : state) {
         ListFilmFile(
             slot, path, film, [] {},
             [&] {
                 for (int column = 0; column < FilmColumnCount; ++column) {
-                    QString text = FilmCellText(film, column);
+                    QStringView text = FilmCellText(film, column, cellText);
                     benchmark::DoNotOptimize(text);
                 }
                 return true;
@@ -98,7 +135,8 @@ void ListOnWindow(TForm1 &form, const QString &path)
     QApplication::processEvents();
 }
 
-// "Открыть файл" on the real window until the event loop is idle again.
+// "Открыть файл" on the real window until the event loop is idle again; a listing that runs
+// long enough shows its progress window and lets the event loop repaint the windows.
 void Window(benchmark::State &state)
 {
     const QString path = Files().File(int(state.range(0)));
@@ -113,6 +151,14 @@ void Window(benchmark::State &state)
         form.reset();
         state.ResumeTiming();
     }
+}
+
+// As Window, with the busy cursor, the progress window and the event loop turned off.
+void NoProgress(benchmark::State &state)
+{
+    TaskProgress::SetEnabled(false);
+    Window(state);
+    TaskProgress::SetEnabled(true);
 }
 
 // The window the paint benchmarks list a million records on; gone before the application is.
@@ -130,12 +176,19 @@ void Paint(benchmark::State &state)
         form = FreshWindow();
         ListOnWindow(*form, Files().File(1'000'000));
     }
+    // Shown only while painted, so that it takes no part in the listings run between.
+    form->show();
+    QApplication::processEvents();
     StringGrid *grid = form->StringGrid1;
     grid->setFocus();
     QTest::keyClick(grid, state.range(0) ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
     QApplication::processEvents();
+    // Glyphs and the like are cached by the first paints, whichever of the two comes first.
+    for (int warmUp = 0; warmUp < 5; ++warmUp)
+        grid->viewport()->repaint();
     for (auto _ : state)
         grid->viewport()->repaint();
+    form->hide();
 }
 
 // Run in a fresh process: the peak resident memory a window listing adds, per record.
@@ -160,6 +213,10 @@ double MemoryPerRecord(int records)
     return child.readAllStandardOutput().trimmed().toDouble();
 }
 
+const std::pair<const char *, void (*)(benchmark::State &)> Listings[] = {
+    {"Raw", Raw}, {"Host", Host}, {"Bare", Bare}, {"Window", Window}, {"NoProgress", NoProgress},
+};
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -170,20 +227,19 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--memory") == 0)
         return MeasureMemory(atoi(argv[2]));
 
+    // Each listing runs several times, in an order shuffled across all of them, and counts by its
+    // fastest run: on a machine shared with other work that is the one least disturbed.
     for (const int n : Sizes) {
-        const int iterations = n >= 1'000'000 ? 2 : n >= 100'000 ? 5 : 20;
-        benchmark::RegisterBenchmark("Raw", Raw)
-            ->Arg(n)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("Bare", Bare)
-            ->Arg(n)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("Window", Window)
-            ->Arg(n)
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
+        const int iterations = n >= 1'000'000 ? 1 : n >= 100'000 ? 3 : 20;
+        // The ratios at a million records need the quietest runs: more tries there.
+        const int repetitions = n >= 1'000'000 ? 9 : 5;
+        for (const auto &[name, function] : Listings) {
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(n)
+                ->Iterations(iterations)
+                ->Repetitions(repetitions)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::RegisterBenchmark("Paint", Paint)
         ->Arg(0)
@@ -191,15 +247,22 @@ int main(int argc, char **argv)
         ->Iterations(50)
         ->Unit(benchmark::kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PaintedWindow().reset();
 
     std::printf("\nRatios\n");
+    reporter.PrintRatio("window/host at 1,000,000", "Window/1000000", "Host/1000000", 1.15);
+    reporter.PrintRatio("window/no progress at 1,000,000", "Window/1000000", "NoProgress/1000000",
+                        1.03);
     reporter.PrintRatio("window/bare at 1,000,000", "Window/1000000", "Bare/1000000", 1.5);
     reporter.PrintRatio("bare/raw at 1,000,000", "Bare/1000000", "Raw/1000000", 3);
-    for (const char *kind : {"Raw", "Bare", "Window"}) {
+    for (const char *kind : {"Raw", "Host", "Bare", "Window", "NoProgress"}) {
         const std::string label = std::string(kind) + " t(1,000,000)/t(100,000)";
         reporter.PrintRatio(label.c_str(), std::string(kind) + "/1000000",
                             std::string(kind) + "/100000", 11);

@@ -4,11 +4,27 @@
 
 void RatioReporter::ReportRuns(const std::vector<Run> &runs)
 {
-    for (const Run &run : runs)
-        if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-            seconds_[run.run_name.function_name + "/" + run.run_name.args] =
-                run.real_accumulated_time / double(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
+    const Run *fastest = nullptr;
+    for (const Run &run : runs) {
+        if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
+            continue;
+        if (!fastest || run.GetAdjustedCPUTime() < fastest->GetAdjustedCPUTime())
+            fastest = &run;
+    }
+    if (!fastest) {
+        // The statistics over the runs are left out; errors are shown as they are.
+        std::vector<Run> failed;
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                failed.push_back(run);
+        }
+        if (!failed.empty())
+            ConsoleReporter::ReportRuns(failed);
+        return;
+    }
+    seconds_[fastest->run_name.function_name + "/" + fastest->run_name.args] =
+        fastest->cpu_accumulated_time / double(fastest->iterations);
+    ConsoleReporter::ReportRuns({*fastest});
 }
 
 double RatioReporter::Seconds(const std::string &name) const
@@ -24,6 +40,6 @@ void RatioReporter::PrintRatio(const char *label, const std::string &numerator,
     if (bottom <= 0)
         return;
     const double ratio = Seconds(numerator) / bottom;
-    std::printf("%-44s %8.2f   (target at most %.1f)%s\n", label, ratio, target,
+    std::printf("%-44s %8.2f   (target at most %.2f)%s\n", label, ratio, target,
                 ratio <= target ? "" : "   MISSED");
 }

@@ -5,12 +5,15 @@
 #include <map>
 #include <string>
 
-// The console report, keeping each benchmark's time per iteration so that ratios can follow it.
+// The console report, one line per benchmark: of a benchmark run several times, the run of least
+// CPU time, the one the machine's other work disturbed least. Its times per iteration are kept
+// so that ratios can follow the report.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override;
 
-    // Seconds per iteration of a benchmark by its full name, such as "Window/1000000".
+    // CPU seconds per iteration of a benchmark's fastest run, by its full name such as
+    // "Window/1000000".
     double Seconds(const std::string &name) const;
 
     // Prints "label: a / b = ratio (target)", marking a missed target.

@@ -1,11 +1,14 @@
 #include "Unit1.h"
 
 #include "host/decimalseparator.h"
+#include "host/hosterrors.h"
+#include "host/hostfile.h"
 #include "widgets/fonts.h"
 #include "widgets/guardedapplication.h"
 #include "widgets/itemheightdelegate.h"
 #include "widgets/pushbutton.h"
 #include "widgets/stringgrid.h"
+#include "widgets/taskprogress.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -13,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -46,6 +50,28 @@ void WriteFilmHeader(StringGrid *grid)
         grid->SetCells(col, 0, HeaderTexts[col]);
     for (int col = 0; col < FilmColumnCount; ++col)
         grid->SetColWidths(col, HeaderWidths[col]);
+}
+
+// What the progress window of a long listing says.
+TaskProgress::Texts ListingProgressTexts()
+{
+    return {QStringLiteral("Открытие файла"), QStringLiteral("Отмена"),
+            [](qint64 read, qint64 all) {
+                const QLocale russian(QLocale::Russian, QLocale::Russia);
+                if (all <= 0)
+                    return QStringLiteral("Прочитано записей: %1").arg(russian.toString(read));
+                return QStringLiteral("Прочитано записей: %1 из %2")
+                    .arg(russian.toString(read), russian.toString(all));
+            }};
+}
+
+// The whole records the film file holds now, so that the total follows a file that grows; 0
+// when its size cannot be had.
+qint64 FilmFileRecords()
+{
+    std::int64_t size = 0;
+    return host::FileSize(FilmFile.Handle, size) == host::NoError ? size / qint64(sizeof(TFilm))
+                                                                  : 0;
 }
 
 template <typename Control>
@@ -286,13 +312,15 @@ void TForm1::Button8Click(QObject *)
 
 void TForm1::Button7Click(QObject *)
 {
+    TaskProgress progress(this, ListingProgressTexts(), FilmFileRecords);
+    FilmCellBuffer cellText;
     const auto writeHeader = [this] { WriteFilmHeader(StringGrid1); };
-    const auto showRecord = [this] {
+    const auto showRecord = [this, &cellText, &progress] {
         ++FilmCount;
         StringGrid1->SetRowCount(FilmCount + 1);
         for (int col = 0; col < FilmColumnCount; ++col)
-            StringGrid1->SetCells(col, FilmCount, FilmCellText(Film, col));
-        return true;
+            StringGrid1->SetCells(col, FilmCount, FilmCellText(Film, col, cellText));
+        return progress.Step();  // false once the user has cancelled or closed the window
     };
     // Bind the title field's name and OpenUpdate, then the header; then AtEnd and ReadRecord,
     // each record followed by its row.

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-thread_local std::int32_t PendingIoCode = 0;
+thread_local constinit std::int32_t PendingIoCode = 0;
 
 namespace {
 
@@ -220,8 +220,14 @@ bool AtEnd(RecordSlot &slot)
         Fail(code);
         return true;
     }
-    // Whole records on both sides: a partial record at the end is never read.
-    return position / slot.RecordSize >= size / slot.RecordSize;
+    // Whole records on both sides: a partial record at the end is never read. A whole record
+    // ahead, or none, settles it without dividing, which a listing would do twice per record.
+    const std::int64_t recordSize = slot.RecordSize;
+    if (size - position >= recordSize)
+        return false;
+    if (position >= size)
+        return true;
+    return position / recordSize >= size / recordSize;
 }
 
 void ReadRecord(RecordSlot &slot, void *record)
@@ -239,10 +245,8 @@ void ReadRecord(RecordSlot &slot, void *record)
         Fail(ShortRecord);
 }
 
-void IoCheck()
+void RaisePendingIoCode()
 {
-    if (PendingIoCode == 0)
-        return;
     const std::int32_t code = PendingIoCode;
     PendingIoCode = 0;
     throw MakeInOutError(code);

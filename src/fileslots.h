@@ -33,7 +33,7 @@ struct RecordSlot : FileSlot {
 };
 
 // The result code of the last failing slot operation on this thread; 0 when none is pending.
-extern thread_local std::int32_t PendingIoCode;
+extern thread_local constinit std::int32_t PendingIoCode;
 
 // Binds a name and leaves the slot closed. A file still open in the slot is closed first
 // (a text slot writes its waiting bytes), so no handle is left behind; a failure there is
@@ -57,5 +57,13 @@ bool AtEnd(RecordSlot &slot);
 // Reads the next record into `record`, which holds the slot's record size in bytes.
 void ReadRecord(RecordSlot &slot, void *record);
 
-// Raises EInOutError for a pending result code and clears it.
-void IoCheck();
+// Raises EInOutError for the pending result code and clears it.
+[[noreturn]] void RaisePendingIoCode();
+
+// Raises EInOutError for a pending result code and clears it. Inline: the commands call it after
+// every slot operation, a listing twice per record.
+inline void IoCheck()
+{
+    if (PendingIoCode != 0)
+        RaisePendingIoCode();
+}

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [run]="build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
+  [run]="build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
          fonts-wine fonts-dejavu-core fontconfig"
   [test]="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
           desktop-file-utils appstream"

@@ -3,6 +3,7 @@
 #include <QLatin1String>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -229,10 +230,29 @@ QString CodePage::Decode(const char *bytes, std::size_t count) const
         return converters_->DecodeSequences(bytes, count);
     }
     QString text(static_cast<qsizetype>(count), Qt::Uninitialized);
-    QChar *out = text.data();
+    Decode(bytes, count, text.data(), text.size());
+    return text;
+}
+
+qsizetype CodePage::Decode(const char *bytes, std::size_t count, QChar *out, qsizetype room) const
+{
+    if (!converters_->SingleByte) {
+        const QString text = Decode(bytes, count);
+        if (text.size() > room)
+            return -1;
+        std::copy(text.begin(), text.end(), out);
+        return text.size();
+    }
+    if (count > static_cast<std::size_t>(room))
+        return -1;
     for (std::size_t i = 0; i < count; ++i)
         out[i] = QChar(converters_->ByteTable[static_cast<unsigned char>(bytes[i])]);
-    return text;
+    return static_cast<qsizetype>(count);
+}
+
+const char16_t *CodePage::ByteTable() const
+{
+    return converters_->SingleByte ? converters_->ByteTable.data() : nullptr;
 }
 
 QByteArray CodePage::Encode(const QString &text) const

@@ -23,6 +23,14 @@ public:
     // Never fails: a byte or sequence the code page leaves undefined becomes U+FFFD, and so does
     // a sequence cut short at the end. A zero byte is a character like any other.
     QString Decode(const char *bytes, std::size_t count) const;
+    // Decode into `out`, which has room for `room` characters: returns the number of characters,
+    // or -1 when they do not fit. A single-byte page gives one character per byte and takes no
+    // memory.
+    qsizetype Decode(const char *bytes, std::size_t count, QChar *out, qsizetype room) const;
+
+    // The character of each byte for a single-byte page, for decoding in a tight loop; null for a
+    // page with multi-byte characters.
+    const char16_t *ByteTable() const;
 
     // Exact where the code page has the character, a single-character best fit where the library
     // has one, "?" otherwise (also for an unpaired surrogate). No byte-order mark.

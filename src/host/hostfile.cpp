@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -46,6 +47,11 @@ void EnsureFileSignalsIgnored()
     (void)ignored;
 }
 
+// How often a waiting read or write calls the wait tick.
+constexpr std::chrono::milliseconds WaitTickInterval{100};
+
+void (*WaitTick)() = nullptr;
+
 // Waits until the descriptor is ready for `events`, up to the deadline, which the first wait of
 // a call sets. Ready also means that the other end has gone: the call then says so itself.
 std::int32_t WaitUntilReady(int fd, short events, std::optional<Clock::time_point> &deadline)
@@ -58,13 +64,14 @@ std::int32_t WaitUntilReady(int fd, short events, std::optional<Clock::time_poin
         if (left <= 0)
             return Timeout;
         pollfd wanted{fd, events, 0};
-        const int ready = Calls().Poll(&wanted, 1, static_cast<int>(left));
+        const int ready = Calls().Poll(
+            &wanted, 1, static_cast<int>(std::min<std::int64_t>(left, WaitTickInterval.count())));
         if (ready > 0)
             return NoError;
-        if (ready == 0)
-            return Timeout;
-        if (errno != EINTR)
+        if (ready == -1 && errno != EINTR)
             return CodeFromErrno(errno);
+        if (WaitTick)
+            WaitTick();
     }
 }
 
@@ -348,6 +355,8 @@ std::int32_t FileSize(const File &file, std::int64_t &size)
     size = status.st_size;
     return NoError;
 }
+
+void SetWaitTick(void (*tick)()) { WaitTick = tick; }
 
 std::int32_t CloseFile(File &file)
 {

@@ -91,6 +91,10 @@ std::int32_t FileSize(const File &file, std::int64_t &size);
 // Closes the file and leaves the handle null, even when the close reports a failure.
 std::int32_t CloseFile(File &file);
 
+// Called about ten times a second while a read or write waits for a pipe or device, so that the
+// program can show that it is busy; null for none. Not called for regular files, which do not wait.
+void SetWaitTick(void (*tick)());
+
 // Deletes a file by name; fails with SharingViolation while any open of it is open, in this
 // process or another, and with AccessDenied for a read-only file (see OpenFile).
 std::int32_t DeleteFile(const QString &name);

@@ -60,13 +60,12 @@ void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &pi
                 painter.fillRect(cell, palette.color(QPalette::Base));
             }
 
-            const QStringView content = cells.View(col.Index, row.Index);
+            const QString content = cells.Text(col.Index, row.Index);
             if (!content.isEmpty()) {
                 painter.setPen(palette.color(text));
                 // drawText clips to the rectangle, which ends where the cell ends.
                 painter.drawText(cell.adjusted(TextIndent, TextIndent, 0, 0),
-                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                                 content.toString());
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, content);
             }
             if (current && picture.Focused && !fixed)
                 PaintFocusFrame(painter, palette, cell);

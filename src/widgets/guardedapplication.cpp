@@ -1,6 +1,8 @@
 #include "widgets/guardedapplication.h"
 
 #include "host/exceptions.h"
+#include "host/hostfile.h"
+#include "widgets/busycursor.h"
 #include "widgets/errorbox.h"
 
 #include <QWidget>
@@ -30,6 +32,8 @@ QString MessageOf(const std::exception &error)
 GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     StoredTitle() = ApplicationTitleFromPath(applicationFilePath());
+    // A read or write that waits for a pipe is work that runs long too.
+    host::SetWaitTick(&BusyCursorScope::Poll);
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
@@ -66,6 +70,7 @@ QString ApplicationTitleFromPath(const QString &executablePath)
 void RunGuarded(const std::function<void()> &command)
 {
     try {
+        const BusyCursorScope busy;  // gone before any error box
         command();
     } catch (const std::exception &error) {
         ShowException(error);

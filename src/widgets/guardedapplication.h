@@ -29,7 +29,7 @@ QString ErrorBoxText(const QString &message);
 // with every character but the first in lower case.
 QString ApplicationTitleFromPath(const QString &executablePath);
 
-// Runs a command inside the guard.
+// Runs a command inside the guard, with the busy cursor once it runs long (widgets/busycursor.h).
 void RunGuarded(const std::function<void()> &command);
 
 // Shows an exception that escaped a command: ends any mouse grab, then shows the error box with

@@ -1,23 +1,27 @@
 #pragma once
 
+#include "widgets/blockarena.h"
+
+#include <QString>
 #include <QStringView>
 
 #include <cstddef>
-#include <memory>
 
-// The written cells of one grid row in a single heap block: a header, a (column, end offset)
-// entry per written cell sorted by column, then the texts back to back. Entries take 16 bits
-// per field while the columns and the texts are small, 32 bits otherwise. An unwritten row
-// holds no block.
+// The written cells of one grid row in a single block of an arena: a header, then one entry per
+// written cell in the order written, each a column and a length followed by the text. A text of
+// ASCII and characters from one block of 128 (Cyrillic, Greek, Latin-1, ...) takes a byte per
+// character, any other two. A cell written after all the row's columns goes on at the end, in
+// place when the block is the last one of the arena, so that filling a row column by column
+// copies each text once. An unwritten row holds no block. A row that outgrows its block in any
+// other way moves to a larger one and leaves the old one to the arena; a row never gives back
+// room, so rows written again and again take new blocks only while they grow.
 class PackedRow {
 public:
-    bool IsEmpty() const { return !block_; }
-
     // Empty for a cell never written.
-    QStringView Text(int col) const;
+    QString Text(int col) const;
     // An empty text frees the cell's entry.
-    void SetText(int col, QStringView text);
+    void SetText(int col, QStringView text, BlockArena &arena);
 
 private:
-    std::unique_ptr<std::byte[]> block_;
+    std::byte *block_ = nullptr;
 };

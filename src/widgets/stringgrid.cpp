@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -61,8 +62,6 @@ StringGrid::StringGrid(QWidget *parent)
 
 StringGrid::~StringGrid() = default;
 
-int StringGrid::ColCount() const { return cols_.Count(); }
-
 void StringGrid::SetColCount(int count)
 {
     count = std::max(count, 1);
@@ -79,8 +78,6 @@ void StringGrid::SetColCount(int count)
         AnnounceColCount(this, oldCount, oldCurrent);
 }
 
-int StringGrid::RowCount() const { return rows_.Count(); }
-
 void StringGrid::SetRowCount(int count)
 {
     count = std::max(count, 1);
@@ -91,8 +88,10 @@ void StringGrid::SetRowCount(int count)
     if (fixedRows_ >= count)
         SetFixedRows(count - 1);
     const bool shrunk = count < RowCount();
+    // Rows added below the view change nothing in it but the scroll bar, as a listing's do.
+    const bool belowView = !shrunk && IsBelowView(RowCount());
     rows_.SetCount(count);
-    AfterCountChange(shrunk);
+    AfterCountChange(shrunk, !belowView);
     if (GridEventsWanted())
         AnnounceRowCount(this, oldCount, oldCurrent);
 }
@@ -162,14 +161,16 @@ void StringGrid::SetRowHeights(int row, int height)
 
 QString StringGrid::Cells(int col, int row) const { return cells_->Text(col, row); }
 
-void StringGrid::SetCells(int col, int row, const QString &text)
+void StringGrid::SetCells(int col, int row, QStringView text)
 {
     cells_->SetText(col, row, text);
+    if (GridEventsWanted())
+        AnnounceCellText(this, col, row);
+    if (viewUpdatePending_ || IsBelowView(row))
+        return;  // the whole view is repainted anyway, or the cell is not in it
     const QRect area = CellRect(col, row).intersected(viewport()->rect());
     if (!area.isEmpty())
         viewport()->update(area);
-    if (GridEventsWanted())
-        AnnounceCellText(this, col, row);
 }
 
 int StringGrid::Col() const { return current_.x(); }
@@ -243,7 +244,13 @@ void StringGrid::ResetToFirstCell()
     }
 }
 
-void StringGrid::AfterCountChange(bool shrunk)
+bool StringGrid::IsBelowView(int row) const
+{
+    // Every row takes at least its grid line.
+    return row - topRow_ > viewportHeight_;
+}
+
+void StringGrid::AfterCountChange(bool shrunk, bool redraw)
 {
     const QPoint inRange(std::min(current_.x(), ColCount() - 1),
                          std::min(current_.y(), RowCount() - 1));
@@ -255,7 +262,8 @@ void StringGrid::AfterCountChange(bool shrunk)
         SetTopLeft(std::min(topRow_, MaxTopRow()), std::min(leftCol_, MaxLeftCol()));
     if (moved)
         ScrollToCurrent();
-    InvalidateView();
+    if (redraw || moved)
+        InvalidateView();
     RequestScrollBarSync();
 }
 
@@ -378,6 +386,13 @@ void StringGrid::paintEvent(QPaintEvent *event)
     picture.Current = current_;
     picture.Focused = hasFocus();
     PaintGrid(painter, palette(), picture, *cells_, event->rect());
+}
+
+bool StringGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        viewportHeight_ = static_cast<QResizeEvent *>(event)->size().height();
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void StringGrid::resizeEvent(QResizeEvent *event)

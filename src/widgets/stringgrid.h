@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -38,9 +39,9 @@ public:
 
     // Counts are at least 1 and keep at least one ordinary column and row; a new count equal to
     // the old one changes nothing. A change never fires clicked().
-    int ColCount() const;
+    int ColCount() const { return cols_.Count(); }
     void SetColCount(int count);
-    int RowCount() const;
+    int RowCount() const { return rows_.Count(); }
     void SetRowCount(int count);
     // Changing a fixed count makes the first ordinary cell current and scrolls back to it.
     // Raises EInvalidGridOperation unless 0 <= count < ColCount() (RowCount()).
@@ -57,7 +58,7 @@ public:
 
     QString Cells(int col, int row) const;
     // Stores the text whatever the counts; never fails and never fires clicked().
-    void SetCells(int col, int row, const QString &text);
+    void SetCells(int col, int row, QStringView text);
 
     // The current cell and the selected rectangle (left, top, right, bottom as cell indices).
     int Col() const;
@@ -83,6 +84,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -99,7 +101,9 @@ private:
     bool IsOrdinary(QPoint cell) const;
     void CheckOrdinary(QPoint cell) const;
     void ResetToFirstCell();
-    void AfterCountChange(bool shrunk);
+    // Whether a row lies below what the view can show, whatever the row heights.
+    bool IsBelowView(int row) const;
+    void AfterCountChange(bool shrunk, bool redraw = true);
 
     // Makes `cell` current, with the anchor too unless the selection is being extended, and
     // scrolls it into view.
@@ -139,6 +143,7 @@ private:
     QPoint anchor_;
     int topRow_ = 1;
     int leftCol_ = 1;
+    int viewportHeight_ = 0;  // kept from the viewport's resizes, for the per-cell checks
 
     bool selecting_ = false;
     int wheelDelta_ = 0;

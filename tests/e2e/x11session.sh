@@ -2,7 +2,12 @@
 # to find and click the program's windows. Source it; it expects $PROGRAM to be set.
 set -euo pipefail
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Fails the test, with what the program printed.
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$WORKDIR/out.log" ] && sed 's/^/program: /' "$WORKDIR/out.log" >&2
+    exit 1
+}
 
 WORKDIR=$(mktemp -d)
 XVFB_PID=""

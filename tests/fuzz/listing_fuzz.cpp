@@ -50,12 +50,13 @@ void WriteWholeFile(const QString &path, const std::uint8_t *data, std::size_t s
 std::size_t ListWithoutWindow(const QString &name, TFilm &film)
 {
     std::size_t listed = 0;
+    FilmCellBuffer cellText;
     ListFilmFile(
         FilmFile, name, film, [] {},
         [&] {
             ++listed;
             for (int column = 0; column < FilmColumnCount; ++column)
-                FilmCellText(film, column);
+                FilmCellText(film, column, cellText);
             return true;
         });
     return listed;

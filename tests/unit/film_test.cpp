@@ -11,12 +11,15 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
@@ -246,6 +249,79 @@ TEST_F(GeneralNumberTextTest, ValuesInGeneralFormat)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(GeneralNumberText(c.Value), QString::fromLatin1(c.Text));
+    }
+}
+
+// The library's exact conversion to 18 significant digits, the measure for the fast one.
+DecimalDigits LibraryEighteenDigits(double magnitude)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, magnitude,
+                                   std::chars_format::scientific, DecimalDigits::Count - 1)
+                         .ptr;
+    const std::string digits = text[0] + std::string(text + 2, text + DecimalDigits::Count + 1);
+    return {std::stoull(digits), std::stoi(std::string(text + DecimalDigits::Count + 2, end))};
+}
+
+TEST(EighteenDigitsTest, AgreeWithTheLibrarysExactConversion)
+{
+    std::vector<double> values = {1,
+                                  1.5,
+                                  0.1,
+                                  0.5,
+                                  1e-5,
+                                  0.00001000000000000001,
+                                  9.999999999999999e-6,
+                                  1e15,
+                                  1e16,
+                                  9007199254740991,
+                                  9007199254740992,
+                                  18446744073709549568.0,
+                                  18446744073709551616.0,
+                                  1e17,
+                                  1e18,
+                                  99999999999999999999.0,
+                                  0.000099999,
+                                  865.6067342856295,
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::denorm_min()};
+    // Exact halves at the 19th digit, which round to the even neighbour: sixteen integer digits
+    // and three binary places.
+    for (std::uint64_t below = 1; below <= 64; ++below)
+        values.push_back(double((std::uint64_t{1} << 53) - below) / 8);
+    // Integers of 19 and 20 digits, rounded at the 18th.
+    for (std::uint64_t step = 1; step <= 64; ++step) {
+        values.push_back(double(std::uint64_t{1'000'000'000'000'000'000} + step * 123'456'789));
+        values.push_back(double(std::uint64_t{18'000'000'000'000'000'000u} - step * 987'654'321));
+    }
+    // Every binary exponent the fast path takes, and those around it, with random mantissas.
+    std::uint64_t state = 0x9E3779B97F4A7C15;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int biased = 1; biased < 2047; biased += biased < 900 || biased > 1150 ? 37 : 1) {
+        for (int i = 0; i < 400; ++i) {
+            const std::uint64_t mantissa = next() & ((std::uint64_t{1} << 52) - 1);
+            values.push_back(std::bit_cast<double>(std::uint64_t(biased) << 52 | mantissa));
+        }
+    }
+    // Decimal fractions as a user types them, and their neighbours.
+    for (int i = 1; i < 20000; ++i) {
+        const double typed = i / 1000.0;
+        values.push_back(typed);
+        values.push_back(std::nextafter(typed, 0.0));
+        values.push_back(std::nextafter(typed, 1e300));
+    }
+    for (const double value : values) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << value);
+        const DecimalDigits fast = EighteenDigits(value);
+        const DecimalDigits library = LibraryEighteenDigits(value);
+        ASSERT_EQ(fast.Digits, library.Digits);
+        ASSERT_EQ(fast.Exponent, library.Exponent);
     }
 }
 

@@ -1,0 +1,107 @@
+#include "widgets/taskprogress.h"
+
+#include "widgets/busycursor.h"
+#include "widgets/closerequestwatch.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QProgressDialog>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// When the progress window appears, in milliseconds from the start.
+constexpr qint64 WindowDelay = 500;
+// Steps between readings of the clock.
+constexpr int StepsPerCheck = 16;
+// The event loop runs at most this often, and takes at most a hundredth of the time: a slow
+// repaint spaces the runs further apart, up to a limit that keeps the cancel button quick.
+constexpr qint64 UpdateInterval = 100;
+constexpr qint64 UpdateShare = 100;
+constexpr qint64 LongestUpdateInterval = 250;
+
+bool &Enabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+int ProgressValue(qint64 steps)
+{
+    return int(std::clamp<qint64>(steps, 0, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+TaskProgress::TaskProgress(QWidget *owner, Texts texts, std::function<qint64()> all)
+    : owner_(owner), texts_(std::move(texts)), all_(std::move(all)), untilCheck_(StepsPerCheck)
+{
+    clock_.start();
+    if (!Enabled())
+        untilCheck_ = std::numeric_limits<int>::max();
+}
+
+TaskProgress::~TaskProgress()
+{
+    closeWatch_.reset();
+    dialog_.reset();
+    if (closeOwner_ && owner_)
+        QMetaObject::invokeMethod(owner_.data(), &QWidget::close, Qt::QueuedConnection);
+}
+
+void TaskProgress::SetEnabled(bool enabled) { Enabled() = enabled; }
+
+bool TaskProgress::Check()
+{
+    untilCheck_ = Enabled() ? StepsPerCheck : std::numeric_limits<int>::max();
+    if (!Enabled())
+        return !stop_;
+    const qint64 now = clock_.elapsed();
+    BusyCursorScope::Poll();
+    if (!dialog_ && now >= WindowDelay)
+        ShowWindow();
+    if (dialog_ && now >= nextUpdate_) {
+        Update();
+        const qint64 after = clock_.elapsed();
+        nextUpdate_ =
+            after + std::clamp((after - now) * UpdateShare, UpdateInterval, LongestUpdateInterval);
+    }
+    return !stop_;
+}
+
+void TaskProgress::ShowWindow()
+{
+    dialog_ = std::make_unique<QProgressDialog>(owner_);
+    dialog_->setWindowTitle(texts_.Title);
+    dialog_->setCancelButtonText(texts_.Cancel);
+    bar_ = new QProgressBar;
+    dialog_->setBar(bar_);
+    // The task decides when the window goes; it must not reset or hide itself at the maximum.
+    dialog_->setAutoReset(false);
+    dialog_->setAutoClose(false);
+    dialog_->setMinimumDuration(0);
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    closeWatch_ = std::make_unique<CloseRequestWatch>(owner_, [this] {
+        stop_ = true;
+        closeOwner_ = true;
+    });
+    dialog_->setLabelText(texts_.Label(done_, std::max(all_(), qint64(0))));
+    dialog_->show();
+}
+
+void TaskProgress::Update()
+{
+    const qint64 all = std::max(all_(), qint64(0));
+    dialog_->setLabelText(texts_.Label(done_, all));
+    // A file that grew past what the bar can count, or shrank below what was read, fills it.
+    bar_->setRange(0, all > 0 ? ProgressValue(std::max(all, done_)) : 0);
+    bar_->setValue(ProgressValue(done_));
+    QApplication::processEvents();
+    // Cancelled, or hidden some other way (a dialog hides itself on Esc): either stops the task.
+    if (dialog_->wasCanceled() || !dialog_->isVisible())
+        stop_ = true;
+}

@@ -1,0 +1,268 @@
+// A long listing: its progress window, the ways to cancel it, closing the main window while it
+// runs, the busy cursor, and what is left once it stops.
+#include "formfixture.h"
+
+#include "filmrecord.h"
+#include "samplefilms.h"
+#include "sparsefile.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+const QString Films = QStringLiteral("films.dat");
+const QString FewFilms = QStringLiteral("few.dat");
+constexpr std::int64_t RecordSize = sizeof(TFilm);
+// So many that no machine lists them all before the progress window appears and is acted on:
+// three sample films, then zero records from a hole in a sparse file.
+constexpr std::int64_t ManyRecords = 3'000'000;
+
+QString RussianNumber(std::int64_t value)
+{
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(qlonglong(value));
+}
+
+// What the listing showed once its progress window was up.
+struct Sighting {
+    qint64 AfterMs = -1;  // since "Открыть файл" was pressed
+    bool BusyCursor = false;
+    QString Title;
+    QString Label;
+    QString Button;
+    bool Modal = false;
+    QWidget *Owner = nullptr;
+};
+
+QProgressDialog *ShownProgress()
+{
+    auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+    return progress && progress->isVisible() ? progress : nullptr;
+}
+
+std::int64_t FilmFilePosition()
+{
+    std::int64_t position = -1;
+    EXPECT_EQ(host::FilePosition(FilmFile.Handle, position), 0);
+    return position;
+}
+
+}  // namespace
+
+class ListingProgress : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        const QString refusal = MakeSparseFile(
+            Path(Films), RecordBytes({Witches().Record, Carrot().Record, Boy().Record}),
+            ManyRecords * RecordSize);
+        if (!refusal.isEmpty())
+            GTEST_SKIP() << "no sparse file here: " << refusal.toStdString();
+        WriteBytes(FewFilms, RecordBytes({Boy().Record, Witches().Record}));
+    }
+
+    // Presses "Открыть файл" on the big file; once the progress window is up, notes what it
+    // shows and runs `act` on it. Returns when the command has ended.
+    Sighting ListAndThen(const std::function<void(QProgressDialog &)> &act)
+    {
+        Sighting seen;
+        QElapsedTimer clock;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QProgressDialog *progress = ShownProgress();
+            if (!progress)
+                return;
+            poll.stop();
+            seen.AfterMs = clock.elapsed();
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            seen.BusyCursor = cursor && cursor->shape() == Qt::BusyCursor;
+            seen.Title = progress->windowTitle();
+            seen.Label = progress->labelText();
+            if (const auto *button = progress->findChild<QPushButton *>())
+                seen.Button = button->text();
+            seen.Modal = progress->windowModality() == Qt::ApplicationModal;
+            seen.Owner = progress->parentWidget();
+            act(*progress);
+        });
+        form->Edit1->setText(Films);
+        clock.start();
+        poll.start();
+        Click(form->Button7);  // the listing runs inside
+        poll.stop();
+        return seen;
+    }
+
+    // The listing stopped after a record: everything read so far stands, nothing else does.
+    void ExpectStoppedListing(const Sighting &seen)
+    {
+        EXPECT_GE(seen.AfterMs, 500) << "the progress window comes after half a second";
+        EXPECT_TRUE(seen.BusyCursor);
+        EXPECT_EQ(seen.Title, QStringLiteral("Открытие файла"));
+        EXPECT_TRUE(seen.Label.startsWith(QStringLiteral("Прочитано записей: ")))
+            << seen.Label.toStdString();
+        EXPECT_TRUE(seen.Label.endsWith(QStringLiteral(" из ") + RussianNumber(ManyRecords)))
+            << seen.Label.toStdString();
+        EXPECT_EQ(seen.Button, QStringLiteral("Отмена"));
+        EXPECT_TRUE(seen.Modal);
+        EXPECT_EQ(seen.Owner, form.get());
+
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_GT(FilmCount, 3);
+        ASSERT_LT(FilmCount, ManyRecords);
+        StringGrid *grid = form->StringGrid1;
+        EXPECT_EQ(grid->RowCount(), FilmCount + 1);
+        const SampleFilm *heads[] = {&Witches(), &Carrot(), &Boy()};
+        for (int row = 1; row <= 3; ++row) {
+            for (int col = 0; col < FilmColumnCount; ++col)
+                EXPECT_EQ(grid->Cells(col, row), heads[row - 1]->Row[col]);
+        }
+        EXPECT_EQ(grid->Cells(3, FilmCount), QStringLiteral("0")) << "the last record read";
+        EXPECT_EQ(grid->Cells(4, FilmCount), QStringLiteral("0"));
+        EXPECT_EQ(grid->Cells(3, FilmCount + 1), QString()) << "nothing beyond it";
+        // As a failure there would leave it: open, just after the last record read.
+        EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
+        EXPECT_EQ(FilmFilePosition(), FilmCount * RecordSize);
+        EXPECT_EQ(PendingIoCode, 0);
+
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(form->findChildren<QProgressDialog *>().isEmpty());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // The next command works as ever: a short listing goes on after the rows kept.
+    void ExpectNextListingWorks()
+    {
+        const int before = FilmCount;
+        form->Edit1->setText(FewFilms);
+        Click(form->Button7);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(FilmCount, before + 2);
+        EXPECT_EQ(form->StringGrid1->RowCount(), before + 3);
+        EXPECT_EQ(form->StringGrid1->Cells(0, before + 1), Boy().Row[0]);
+        EXPECT_EQ(form->StringGrid1->Cells(0, before + 2), Witches().Row[0]);
+        EXPECT_EQ(FilmFilePosition(), 2 * RecordSize);
+    }
+};
+
+struct CancelCase {
+    const char *Name;
+    std::function<void(QProgressDialog &)> Cancel;
+};
+
+void PrintTo(const CancelCase &cancel, std::ostream *out) { *out << cancel.Name; }
+
+class ListingCancel : public ListingProgress, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(ListingCancel, StopsAfterTheCurrentRecordKeepingWhatWasListed)
+{
+    const Sighting seen = ListAndThen(GetParam().Cancel);
+    ASSERT_GE(seen.AfterMs, 0) << "no progress window";
+    ExpectStoppedListing(seen);
+    EXPECT_TRUE(form->isVisible());
+    ExpectNextListingWorks();
+}
+
+const CancelCase CancelCases[] = {
+    {"CancelButton",
+     [](QProgressDialog &progress) {
+         QTest::mouseClick(progress.findChild<QPushButton *>(), Qt::LeftButton);
+     }},
+    {"Escape", [](QProgressDialog &progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
+    {"ClosingTheProgressWindow", [](QProgressDialog &progress) { progress.close(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ListingCancel, testing::ValuesIn(CancelCases),
+                         [](const testing::TestParamInfo<CancelCase> &info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST_F(ListingProgress, ClosingTheMainWindowStopsTheListingThenCloses)
+{
+    const Sighting seen = ListAndThen([this](QProgressDialog &) { form->close(); });
+    ASSERT_GE(seen.AfterMs, 0) << "no progress window";
+    EXPECT_TRUE(form->isVisible()) << "not closed while the listing runs";
+    ExpectStoppedListing(seen);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 5000);
+}
+
+TEST_F(ListingProgress, TheTotalFollowsAFileThatGrows)
+{
+    constexpr std::int64_t Grown = ManyRecords + 1'000'000;
+    QString grownLabel;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QProgressDialog *progress = ShownProgress();
+        if (progress && progress->labelText().endsWith(RussianNumber(Grown))) {
+            watch.stop();
+            grownLabel = progress->labelText();
+            progress->cancel();
+        }
+    });
+    ListAndThen([&](QProgressDialog &) {
+        ASSERT_EQ(::truncate(QFile::encodeName(Path(Films)).constData(), Grown * RecordSize), 0);
+        watch.start();
+    });
+    EXPECT_EQ(grownLabel.section(QStringLiteral(" из "), 1), RussianNumber(Grown));
+    EXPECT_LT(FilmCount, Grown);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ListingProgress, AFailureAfterTheWindowIsUpEndsTheListingWithTheErrorBoxAlone)
+{
+    // A signalling NaN written a thousand records ahead of the listing, while it runs.
+    std::int64_t broken = -1;
+    ListAndThen([&](QProgressDialog &) {
+        broken = FilmCount + 1000;
+        QFile file(Path(Films));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(broken * RecordSize));
+        const QByteArray record = RecordBytes({Broken().Record});
+        ASSERT_EQ(file.write(record), record.size());
+    });
+    EXPECT_EQ(BoxTexts(),
+              std::vector<QString>{QStringLiteral("Invalid floating point operation.")});
+    EXPECT_EQ(FilmCount, broken + 1) << "the broken record is counted, as the command does";
+    EXPECT_EQ(form->StringGrid1->Cells(0, FilmCount), Broken().Row[0]);
+    EXPECT_EQ(FilmFilePosition(), FilmCount * RecordSize);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(form->findChildren<QProgressDialog *>().isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    boxes.clear();
+    ExpectNextListingWorks();
+}
+
+TEST_F(ListingProgress, ShortListingShowsNothingNew)
+{
+    // Any window shown during the command is seen by the application's filter.
+    struct ShowSpy : QObject {
+        int Shown = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched))
+                ++Shown;
+            return false;
+        }
+    } spy;
+    qApp->installEventFilter(&spy);
+    form->Edit1->setText(FewFilms);
+    Click(form->Button7);
+    qApp->removeEventFilter(&spy);
+    EXPECT_EQ(spy.Shown, 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(FilmCount, 2);
+    EXPECT_TRUE(boxes.empty());
+}
