@@ -79,6 +79,7 @@ void TaskProgress::ShowWindow()
     dialog_->setWindowTitle(texts_.Title);
     dialog_->setCancelButtonText(texts_.Cancel);
     bar_ = new QProgressBar;
+    bar_->setAccessibleName(texts_.Title);  // what a screen reader says of the bar
     dialog_->setBar(bar_);
     // The task decides when the window goes; it must not reset or hide itself at the maximum.
     dialog_->setAutoReset(false);

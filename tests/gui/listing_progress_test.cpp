@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -41,6 +42,7 @@ struct Sighting {
     QString Title;
     QString Label;
     QString Button;
+    QString BarName;  // as a screen reader says it
     bool Modal = false;
     QWidget *Owner = nullptr;
 };
@@ -95,6 +97,8 @@ protected:
                 seen.Button = button->text();
             seen.Modal = progress->windowModality() == Qt::ApplicationModal;
             seen.Owner = progress->parentWidget();
+            if (const auto *bar = progress->findChild<QProgressBar *>())
+                seen.BarName = bar->accessibleName();
             act(*progress);
         });
         form->Edit1->setText(Films);
@@ -116,6 +120,7 @@ protected:
         EXPECT_TRUE(seen.Label.endsWith(QStringLiteral(" из ") + RussianNumber(ManyRecords)))
             << seen.Label.toStdString();
         EXPECT_EQ(seen.Button, QStringLiteral("Отмена"));
+        EXPECT_EQ(seen.BarName, QStringLiteral("Открытие файла"));
         EXPECT_TRUE(seen.Modal);
         EXPECT_EQ(seen.Owner, form.get());
 
