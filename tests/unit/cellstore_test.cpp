@@ -18,7 +18,7 @@ namespace {
 // blocks, a surrogate pair, and lengths on both sides of the short entry's limit.
 QString SampleText(std::mt19937 &random)
 {
-    static const QString Pieces[] = {
+    static const QString samples[] = {
         QStringLiteral("Ёжик в тумане"),    QStringLiteral("Amélie"), QStringLiteral("1975"),
         QStringLiteral("Ωmega ж"),          QStringLiteral("😀"),      QStringLiteral(" "),
         QStringLiteral("3,14159265358979"),
@@ -27,7 +27,7 @@ QString SampleText(std::mt19937 &random)
     const int pieces = std::uniform_int_distribution<int>(0, 12)(random);
     for (int i = 0; i < pieces; ++i)
         text +=
-            Pieces[std::uniform_int_distribution<std::size_t>(0, std::size(Pieces) - 1)(random)];
+            samples[std::uniform_int_distribution<std::size_t>(0, std::size(samples) - 1)(random)];
     return text;
 }
 
