@@ -6,12 +6,12 @@
 #include "Unit1.h"
 #include "fileslots.h"
 #include "film.h"
-#include "host/hosterrors.h"
-#include "host/hostfile.h"
-#include "widgets/guardedapplication.h"
-#include "widgets/pushbutton.h"
-#include "widgets/stringgrid.h"
-#include "widgets/taskprogress.h"
+#include "grid/stringgrid.h"
+#include "guardedapplication.h"
+#include "hosterrors.h"
+#include "hostfile.h"
+#include "pushbutton.h"
+#include "taskprogress.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "recordfiles.h"
 
+#include "codepage.h"
 #include "film.h"
 #include "filmrecord.h"
-#include "host/codepage.h"
 
 #include <QFile>
 

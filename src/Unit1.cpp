@@ -1,14 +1,14 @@
 #include "Unit1.h"
 
-#include "host/decimalseparator.h"
-#include "host/hosterrors.h"
-#include "host/hostfile.h"
-#include "widgets/fonts.h"
-#include "widgets/guardedapplication.h"
-#include "widgets/itemheightdelegate.h"
-#include "widgets/pushbutton.h"
-#include "widgets/stringgrid.h"
-#include "widgets/taskprogress.h"
+#include "decimalseparator.h"
+#include "fonts.h"
+#include "grid/stringgrid.h"
+#include "guardedapplication.h"
+#include "hosterrors.h"
+#include "hostfile.h"
+#include "itemheightdelegate.h"
+#include "pushbutton.h"
+#include "taskprogress.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -20,9 +20,6 @@
 
 #include <algorithm>
 #include <limits>
-
-// The icon lives in the window's library; a static library must register it by hand.
-static void LoadIcon() { Q_INIT_RESOURCE(videoteka); }
 
 TForm1 *Form1 = nullptr;
 RecordSlot FilmFile;
@@ -137,7 +134,6 @@ void TForm1::SetUpWindow()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Видеотека"));
-    LoadIcon();
     setWindowIcon(QIcon(QStringLiteral(":/videoteka.png")));
     setFont(TahomaFont(11));
     resize(729, 544);

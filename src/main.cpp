@@ -1,10 +1,10 @@
 #include "Unit1.h"
 
-#include "host/codepage.h"
-#include "host/decimalseparator.h"
-#include "host/filesignals.h"
-#include "widgets/fonts.h"
-#include "widgets/guardedapplication.h"
+#include "codepage.h"
+#include "decimalseparator.h"
+#include "filesignals.h"
+#include "fonts.h"
+#include "guardedapplication.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "host/codepage.h"
+#include "codepage.h"
 
 #include <QLatin1String>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "host/decimalseparator.h"
+#include "decimalseparator.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "host/exceptions.h"
+#include "exceptions.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "host/filesignals.h"
+#include "filesignals.h"
 
 #include <signal.h>
 

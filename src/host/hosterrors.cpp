@@ -1,4 +1,4 @@
-#include "host/hosterrors.h"
+#include "hosterrors.h"
 
 #include <cerrno>
 

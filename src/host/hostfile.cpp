@@ -1,10 +1,10 @@
-#include "host/hostfile.h"
+#include "hostfile.h"
 
-#include "host/filesignals.h"
-#include "host/hosterrors.h"
-#include "host/sharelocks.h"
-#include "host/sharingtable.h"
-#include "host/systemcalls.h"
+#include "filesignals.h"
+#include "hosterrors.h"
+#include "sharelocks.h"
+#include "sharingtable.h"
+#include "systemcalls.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "host/sharelocks.h"
+#include "sharelocks.h"
 
-#include "host/hosterrors.h"
-#include "host/sharingrules.h"
+#include "hosterrors.h"
+#include "sharingrules.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/hostfile.h"
+#include "hostfile.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "host/sharingtable.h"
+#include "sharingtable.h"
 
 #include <algorithm>
 #include <functional>

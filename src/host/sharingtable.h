@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/hostfile.h"
-#include "host/sharingrules.h"
+#include "hostfile.h"
+#include "sharingrules.h"
 
 #include <sys/types.h>
 

@@ -1,4 +1,4 @@
-#include "host/systemcalls.h"
+#include "systemcalls.h"
 
 #include <fcntl.h>
 #include <unistd.h>

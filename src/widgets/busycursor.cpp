@@ -1,4 +1,4 @@
-#include "widgets/busycursor.h"
+#include "busycursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

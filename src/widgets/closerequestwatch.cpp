@@ -1,4 +1,4 @@
-#include "widgets/closerequestwatch.h"
+#include "closerequestwatch.h"
 
 #include <QCoreApplication>
 #include <QEvent>

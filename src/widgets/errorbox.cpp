@@ -1,4 +1,4 @@
-#include "widgets/errorbox.h"
+#include "errorbox.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "widgets/fonts.h"
+#include "fonts.h"
 
 #include <QFile>
 #include <QFontDatabase>

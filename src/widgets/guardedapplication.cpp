@@ -1,9 +1,9 @@
-#include "widgets/guardedapplication.h"
+#include "guardedapplication.h"
 
-#include "host/exceptions.h"
-#include "host/hostfile.h"
-#include "widgets/busycursor.h"
-#include "widgets/errorbox.h"
+#include "busycursor.h"
+#include "errorbox.h"
+#include "exceptions.h"
+#include "hostfile.h"
 
 #include <QWidget>
 

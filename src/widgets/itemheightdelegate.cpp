@@ -1,4 +1,4 @@
-#include "widgets/itemheightdelegate.h"
+#include "itemheightdelegate.h"
 
 ItemHeightDelegate::ItemHeightDelegate(int height, QObject *parent)
     : QStyledItemDelegate(parent), height_(height)

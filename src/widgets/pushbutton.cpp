@@ -1,4 +1,4 @@
-#include "widgets/pushbutton.h"
+#include "pushbutton.h"
 
 #include <QKeyEvent>
 #include <QStyle>

@@ -1,7 +1,7 @@
-#include "widgets/taskprogress.h"
+#include "taskprogress.h"
 
-#include "widgets/busycursor.h"
-#include "widgets/closerequestwatch.h"
+#include "busycursor.h"
+#include "closerequestwatch.h"
 
 #include <QApplication>
 #include <QMetaObject>

@@ -3,7 +3,7 @@
 #include "fileslots.h"
 #include "film.h"
 
-#include "host/exceptions.h"
+#include "exceptions.h"
 
 #include <QString>
 #include <QTemporaryDir>

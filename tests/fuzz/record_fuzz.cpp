@@ -1,9 +1,9 @@
 // One record's bytes become the five texts of its table row.
 #include "film.h"
 
-#include "host/codepage.h"
-#include "host/decimalseparator.h"
-#include "host/exceptions.h"
+#include "codepage.h"
+#include "decimalseparator.h"
+#include "exceptions.h"
 
 #include <QString>
 

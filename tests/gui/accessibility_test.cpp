@@ -3,9 +3,9 @@
 #include "formfixture.h"
 
 #include "filmrecord.h"
+#include "grid/stringgridevents.h"
 #include "qtprinters.h"
 #include "samplefilms.h"
-#include "widgets/stringgridevents.h"
 
 #include <QAccessible>
 #include <QTest>

@@ -2,12 +2,12 @@
 // while a write waits for a pipe, and gone before an error box shows.
 #include "scratchfolder.h"
 
-#include "host/exceptions.h"
-#include "host/hosterrors.h"
-#include "host/hostfile.h"
-#include "widgets/busycursor.h"
-#include "widgets/errorbox.h"
-#include "widgets/guardedapplication.h"
+#include "busycursor.h"
+#include "errorbox.h"
+#include "exceptions.h"
+#include "guardedapplication.h"
+#include "hosterrors.h"
+#include "hostfile.h"
 
 #include <QCursor>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 #include "formfixture.h"
 
 #include "failure.h"
-#include "widgets/guardedapplication.h"
+#include "guardedapplication.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -10,10 +10,10 @@
 #include "failure.h"
 #include "faultinjector.h"
 #include "filmrecord.h"
-#include "host/hosterrors.h"
-#include "host/sharingtable.h"
+#include "guardedapplication.h"
+#include "hosterrors.h"
 #include "samplefilms.h"
-#include "widgets/guardedapplication.h"
+#include "sharingtable.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 // The main window as laid out, its start state, keyboard focus, closing and the table's reset.
 #include "formfixture.h"
 
-#include "host/decimalseparator.h"
-#include "widgets/fonts.h"
-#include "widgets/pushbutton.h"
-#include "widgets/stringgrid.h"
+#include "decimalseparator.h"
+#include "fonts.h"
+#include "grid/stringgrid.h"
+#include "pushbutton.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Unit1.h"
+#include "errorbox.h"
+#include "grid/stringgrid.h"
+#include "pushbutton.h"
 #include "scratchfolder.h"
-#include "widgets/errorbox.h"
-#include "widgets/pushbutton.h"
-#include "widgets/stringgrid.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "widgets/fonts.h"
-#include "widgets/guardedapplication.h"
+#include "fonts.h"
+#include "guardedapplication.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "childprocess.h"
 #include "filmrecord.h"
-#include "host/sharingtable.h"
 #include "samplefilms.h"
+#include "sharingtable.h"
 
 #include <QDir>
 #include <QFile>

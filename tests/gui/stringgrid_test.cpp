@@ -1,8 +1,8 @@
 // The string grid: its count, width and text rules, when it fires its click, how it takes the
 // focus, and what it draws.
+#include "fonts.h"
+#include "grid/stringgrid.h"
 #include "qtprinters.h"
-#include "widgets/fonts.h"
-#include "widgets/stringgrid.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "faultinjector.h"
 
-#include "host/systemcalls.h"
+#include "systemcalls.h"
 
 #include <cerrno>
 #include <utility>

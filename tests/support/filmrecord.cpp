@@ -1,6 +1,6 @@
 #include "filmrecord.h"
 
-#include "host/codepage.h"
+#include "codepage.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/codepage.h"
-#include "host/decimalseparator.h"
+#include "codepage.h"
+#include "decimalseparator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fileslots.h"
-#include "host/hosterrors.h"
-#include "host/hostfile.h"
+#include "hosterrors.h"
+#include "hostfile.h"
 
 #include <cstdint>
 

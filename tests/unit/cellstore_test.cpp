@@ -1,8 +1,8 @@
 // The grid's cell storage: every text comes back as written, whatever its characters, length or
 // column, and rows written again and again do not keep taking memory.
-#include "widgets/blockarena.h"
-#include "widgets/cellstore.h"
-#include "widgets/packedrow.h"
+#include "grid/blockarena.h"
+#include "grid/cellstore.h"
+#include "grid/packedrow.h"
 
 #include <QString>
 

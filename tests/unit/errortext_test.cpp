@@ -1,6 +1,6 @@
 // The error box's text rule and the application title, both fixed by the application object.
+#include "guardedapplication.h"
 #include "qtprinters.h"
-#include "widgets/guardedapplication.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "fileslots.h"
 #include "scratchfolder.h"
 
+#include "codepage.h"
 #include "failure.h"
-#include "host/codepage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "film.h"
 #include "qtprinters.h"
 
-#include "host/codepage.h"
-#include "host/decimalseparator.h"
-#include "host/exceptions.h"
+#include "codepage.h"
+#include "decimalseparator.h"
+#include "exceptions.h"
 
 #include "russiancodepage.h"
 

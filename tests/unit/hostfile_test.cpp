@@ -1,8 +1,8 @@
 // Host faults of single file calls belong here: how each POSIX failure of open, read, write, seek,
 // size, close or delete becomes a result code. Faults seen through a slot (buffering, states,
 // record counts, what a command leaves in the file) belong in fileslots_test.
-#include "host/hosterrors.h"
-#include "host/hostfile.h"
+#include "hosterrors.h"
+#include "hostfile.h"
 #include "scratchfolder.h"
 
 #include <QDir>

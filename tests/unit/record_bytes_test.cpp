@@ -1,9 +1,9 @@
 // Records with any bytes at all: cell texts stay inside the record and never crash.
 #include "film.h"
 
-#include "host/codepage.h"
-#include "host/decimalseparator.h"
-#include "host/exceptions.h"
+#include "codepage.h"
+#include "decimalseparator.h"
+#include "exceptions.h"
 
 #include "russiancodepage.h"
 

@@ -1,10 +1,10 @@
 // The sharing rules between processes, at the level of the host's file calls: the opens of another
 // process meet the same rules as a second open in this one, and where the file system keeps no
 // locks nothing is refused for it.
-#include "host/hosterrors.h"
-#include "host/hostfile.h"
-#include "host/sharingrules.h"
+#include "hosterrors.h"
+#include "hostfile.h"
 #include "scratchfolder.h"
+#include "sharingrules.h"
 
 #include "childprocess.h"
 #include "otherprocess.h"

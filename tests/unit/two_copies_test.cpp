@@ -1,7 +1,7 @@
 // Two copies of the program at work in one folder: the other copy is a second process that opens,
 // keeps and deletes files through its own slots as the commands do.
 #include "fileslots.h"
-#include "host/hosterrors.h"
+#include "hosterrors.h"
 #include "scratchfolder.h"
 
 #include "otherprocess.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/exceptions.h"
-#include "widgets/tracksizes.h"
+#include "exceptions.h"
+#include "tracksizes.h"
 
 #include <QAbstractScrollArea>
 #include <QPoint>

@@ -1,9 +1,9 @@
-#include "widgets/stringgrid.h"
+#include "stringgrid.h"
 
-#include "widgets/cellstore.h"
-#include "widgets/gridpainter.h"
-#include "widgets/stringgridaccessible.h"
-#include "widgets/stringgridevents.h"
+#include "cellstore.h"
+#include "gridpainter.h"
+#include "stringgridaccessible.h"
+#include "stringgridevents.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "widgets/stringgridevents.h"
+#include "stringgridevents.h"
 
-#include "widgets/stringgrid.h"
-#include "widgets/stringgridaccessible.h"
+#include "stringgrid.h"
+#include "stringgridaccessible.h"
 
 #include <QAccessible>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "codepage.h"
 #include "fileslots.h"
-#include "host/codepage.h"
 
 #include <QString>
 #include <QStringView>

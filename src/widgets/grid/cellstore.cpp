@@ -1,4 +1,4 @@
-#include "widgets/cellstore.h"
+#include "cellstore.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "widgets/gridpainter.h"
+#include "gridpainter.h"
 
-#include "widgets/cellstore.h"
+#include "cellstore.h"
 
 #include <QPainter>
 #include <QPalette>

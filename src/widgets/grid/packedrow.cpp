@@ -1,4 +1,4 @@
-#include "widgets/packedrow.h"
+#include "packedrow.h"
 
 #include <QVarLengthArray>
 

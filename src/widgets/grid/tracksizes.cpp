@@ -1,4 +1,4 @@
-#include "widgets/tracksizes.h"
+#include "tracksizes.h"
 
 #include <algorithm>
 

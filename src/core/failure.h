@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/exceptions.h"
+#include "exceptions.h"
 
 #include <QString>
 

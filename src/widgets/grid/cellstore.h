@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/blockarena.h"
-#include "widgets/packedrow.h"
+#include "blockarena.h"
+#include "packedrow.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
 #include "fileslots.h"
 
+#include "codepage.h"
 #include "failure.h"
-#include "host/codepage.h"
-#include "host/hosterrors.h"
+#include "hosterrors.h"
 
 #include <QtGlobal>
 

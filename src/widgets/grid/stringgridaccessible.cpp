@@ -1,8 +1,8 @@
-#include "widgets/stringgridaccessible.h"
+#include "stringgridaccessible.h"
 
-#include "widgets/stringgrid.h"
-#include "widgets/stringgridcellaccessible.h"
-#include "widgets/stringgridevents.h"
+#include "stringgrid.h"
+#include "stringgridcellaccessible.h"
+#include "stringgridevents.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/tracksizes.h"
+#include "tracksizes.h"
 
 #include <QPoint>
 #include <QRect>

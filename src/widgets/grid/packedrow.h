@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/blockarena.h"
+#include "blockarena.h"
 
 #include <QString>
 #include <QStringView>

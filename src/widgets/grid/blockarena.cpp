@@ -1,4 +1,4 @@
-#include "widgets/blockarena.h"
+#include "blockarena.h"
 
 #include <sys/mman.h>
 

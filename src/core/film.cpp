@@ -1,8 +1,8 @@
 #include "film.h"
 
-#include "host/codepage.h"
-#include "host/decimalseparator.h"
-#include "host/exceptions.h"
+#include "codepage.h"
+#include "decimalseparator.h"
+#include "exceptions.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "widgets/stringgridcellaccessible.h"
+#include "stringgridcellaccessible.h"
 
-#include "widgets/stringgrid.h"
-#include "widgets/stringgridaccessible.h"
+#include "stringgrid.h"
+#include "stringgridaccessible.h"
 
 StringGridCellAccessible::StringGridCellAccessible(StringGrid *grid, int col, int row)
     : grid_(grid), col_(col), row_(row)
