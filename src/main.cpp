@@ -1,10 +1,12 @@
 #include "Unit1.h"
 
+#include "busycursor.h"
 #include "codepage.h"
 #include "decimalseparator.h"
 #include "filesignals.h"
 #include "fonts.h"
 #include "guardedapplication.h"
+#include "hostfile.h"
 
 #include <memory>
 
@@ -14,7 +16,10 @@ int main(int argc, char **argv)
     host::IgnoreFileSignals();
     GuardedApplication application(argc, argv);
     application.setDesktopFileName(QStringLiteral("videoteka"));
+    // A read or write that waits for a pipe is long work too: it keeps the busy cursor going.
+    host::SetWaitTick(&BusyCursorScope::Poll);
     LoadDesktopFonts();
+    // The code page and the separator as they stand at start-up.
     AnsiCodePage();
     ReadDecimalSeparator();
 

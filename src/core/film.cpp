@@ -1,198 +1,13 @@
 #include "film.h"
 
 #include "codepage.h"
-#include "decimalseparator.h"
-#include "exceptions.h"
+#include "numbertext.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <tuple>
 #include <utility>
 
 namespace {
-
-constexpr int GeneralDigits = 15;
-
-// The fields of an IEEE 754 double.
-constexpr std::uint64_t ExponentMask = std::uint64_t{0x7FF} << 52;
-constexpr std::uint64_t FractionMask = (std::uint64_t{1} << 52) - 1;
-constexpr std::uint64_t QuietBit = std::uint64_t{1} << 51;
-
-constexpr auto PowersOfTen = [] {
-    std::array<std::uint64_t, 20> powers{};
-    powers[0] = 1;
-    for (std::size_t i = 1; i < powers.size(); ++i)
-        powers[i] = powers[i - 1] * 10;
-    return powers;
-}();
-
-// The number of decimal digits of a positive integer.
-int DigitCount(std::uint64_t value)
-{
-    int digits = 1;
-    while (digits < 20 && value >= PowersOfTen[std::size_t(digits)])
-        ++digits;
-    return digits;
-}
-
-// The library's exact conversion, for the values the fast one leaves alone.
-DecimalDigits LibraryDigits(double magnitude)
-{
-    // "d.ddddddddddddddddde±x"
-    std::array<char, 32> text;
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), magnitude,
-                                   std::chars_format::scientific, DecimalDigits::Count - 1)
-                         .ptr;
-    DecimalDigits result{0, 0};
-    for (int i = 0; i < DecimalDigits::Count + 1; ++i) {
-        if (i != 1)
-            result.Digits = result.Digits * 10 + std::uint64_t(text[std::size_t(i)] - '0');
-    }
-    const char *exponentSign = text.data() + DecimalDigits::Count + 2;
-    std::from_chars(exponentSign + 1, end, result.Exponent);
-    if (*exponentSign == '-')
-        result.Exponent = -result.Exponent;
-    return result;
-}
-
-// A quotient rounded to the nearest integer by what its division left, ties to even; `half` is
-// half the divisor.
-template <typename Integer>
-std::uint64_t RoundedQuotient(Integer quotient, Integer remainder, Integer half)
-{
-    auto rounded = std::uint64_t(quotient);
-    if (remainder > half || (remainder == half && (rounded & 1) != 0))
-        ++rounded;
-    return rounded;
-}
-
-// A magnitude reduced to at most 15 significant digits: 0.d1…dk × 10^exponent, dk not zero.
-struct SignificantDigits {
-    std::array<char, GeneralDigits> Digits;
-    int Count;
-    int Exponent;
-};
-
-// Rounds to 18 digits first, then to 15 by the 16th digit, so a value just below a halfway point
-// can still round up.
-SignificantDigits RoundedDigits(double magnitude)
-{
-    const DecimalDigits exact = EighteenDigits(magnitude);
-    std::uint64_t digits = exact.Digits / 1000;
-    int exponent = exact.Exponent + 1;
-    if (exact.Digits % 1000 >= 500)
-        ++digits;
-    if (digits == PowersOfTen[GeneralDigits]) {
-        digits = PowersOfTen[GeneralDigits - 1];
-        ++exponent;
-    }
-    int count = GeneralDigits;
-    while (digits % 10 == 0) {
-        digits /= 10;
-        --count;
-    }
-    SignificantDigits result{};
-    // By hand rather than through the library: a listing makes one such number per record.
-    for (int i = count - 1; i >= 0; --i) {
-        result.Digits[std::size_t(i)] = char('0' + digits % 10);
-        digits /= 10;
-    }
-    result.Count = count;
-    result.Exponent = exponent;
-    return result;
-}
-
-// A number text built in place; the longest is 22 characters, such as "-d.ddddddddddddddE-324".
-class NumberText {
-public:
-    static constexpr int Room = 32;
-
-    explicit NumberText(QChar *chars) : chars_(chars) {}
-
-    void Put(char c) { chars_[size_++] = QLatin1Char(c); }
-    void Put(QChar c) { chars_[size_++] = c; }
-    void Put(const char *from, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Put(from[i]);
-    }
-    void PutNumber(int value)
-    {
-        std::array<char, 12> decimal;
-        const auto end = std::to_chars(decimal.data(), decimal.data() + decimal.size(), value).ptr;
-        Put(decimal.data(), static_cast<int>(end - decimal.data()));
-    }
-    int Size() const { return size_; }
-
-private:
-    QChar *chars_;
-    int size_ = 0;
-};
-
-// Writes the general number text of `value` into `text`; raises EInvalidOp for a signalling NaN.
-void PutGeneralNumber(double value, NumberText &text)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const bool negative = (bits >> 63) != 0;
-    if ((bits & ExponentMask) == ExponentMask) {
-        if ((bits & FractionMask) == 0) {
-            text.Put(negative ? "-INF" : "INF", negative ? 4 : 3);
-            return;
-        }
-        if (IsSignallingNan(value))
-            throw EInvalidOp();
-        text.Put("NAN", 3);
-        return;
-    }
-    if (value == 0) {
-        text.Put('0');
-        return;
-    }
-
-    const SignificantDigits number = RoundedDigits(negative ? -value : value);
-    const QChar separator = DecimalSeparator();
-    const char *digits = number.Digits.data();
-    const int count = number.Count;
-    const int exponent = number.Exponent;
-    if (negative)
-        text.Put('-');
-    if (exponent >= -3 && exponent <= 0) {
-        text.Put('0');
-        text.Put(separator);
-        for (int i = 0; i < -exponent; ++i)
-            text.Put('0');
-        text.Put(digits, count);
-    } else if (exponent >= 1 && exponent <= GeneralDigits) {
-        text.Put(digits, std::min(count, exponent));
-        for (int i = count; i < exponent; ++i)
-            text.Put('0');
-        if (count > exponent) {
-            text.Put(separator);
-            text.Put(digits + exponent, count - exponent);
-        }
-    } else {
-        text.Put(digits[0]);
-        if (count > 1) {
-            text.Put(separator);
-            text.Put(digits + 1, count - 1);
-        }
-        text.Put('E');
-        text.PutNumber(exponent - 1);
-    }
-}
-
-// The year's decimal digits, written into `chars`; returns how many.
-int PutYear(std::uint8_t year, QChar *chars)
-{
-    int count = 0;
-    if (year >= 100)
-        chars[count++] = QLatin1Char(char('0' + year / 100));
-    if (year >= 10)
-        chars[count++] = QLatin1Char(char('0' + year / 10 % 10));
-    chars[count++] = QLatin1Char(char('0' + year % 10));
-    return count;
-}
 
 // The counted field at `offset`, cut at the record's end: where its bytes start and how many.
 std::pair<const char *, std::size_t> CountedBytes(const TFilm &film, std::size_t offset)
@@ -206,12 +21,6 @@ std::pair<const char *, std::size_t> CountedBytes(const TFilm &film, std::size_t
 QStringView CountedText(const TFilm &film, std::size_t offset, FilmCellBuffer &buffer)
 {
     const auto [bytes, count] = CountedBytes(film, offset);
-    if (buffer.ByteTable) {
-        // A byte per character, at most 71 of them: the buffer always has the room.
-        for (std::size_t i = 0; i < count; ++i)
-            buffer.Chars[i] = QChar(buffer.ByteTable[static_cast<unsigned char>(bytes[i])]);
-        return QStringView(buffer.Chars.data(), qsizetype(count));
-    }
     const qsizetype size = AnsiCodePage().Decode(bytes, count, buffer.Chars.data(),
                                                  static_cast<qsizetype>(buffer.Chars.size()));
     if (size >= 0)
@@ -222,99 +31,9 @@ QStringView CountedText(const TFilm &film, std::size_t offset, FilmCellBuffer &b
 
 }  // namespace
 
-DecimalDigits EighteenDigits(double magnitude)
-{
-    using Wide = unsigned __int128;
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-    const int biased = int(bits >> 52) & 0x7FF;
-    // Subnormal numbers, and those the sums below would overflow on, go the slow way.
-    if (biased == 0 || biased == 0x7FF)
-        return LibraryDigits(magnitude);
-    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
-    const int binaryExponent = biased - 1075;
-
-    if (binaryExponent >= 0) {
-        // An integer: below 2^64 its digits are at hand.
-        if (binaryExponent > 11)
-            return LibraryDigits(magnitude);
-        const std::uint64_t value = mantissa << binaryExponent;
-        const int digits = DigitCount(value);
-        if (digits <= DecimalDigits::Count)
-            return {value * PowersOfTen[std::size_t(DecimalDigits::Count - digits)], digits - 1};
-        const std::uint64_t unit = PowersOfTen[std::size_t(digits - DecimalDigits::Count)];
-        DecimalDigits result{RoundedQuotient(value / unit, value % unit, unit / 2), digits - 1};
-        if (result.Digits == PowersOfTen[DecimalDigits::Count]) {
-            result.Digits = PowersOfTen[DecimalDigits::Count - 1];
-            ++result.Exponent;
-        }
-        return result;
-    }
-
-    // mantissa / 2^shift: the exponent of its first digit, then mantissa × 10^k / 2^shift with k
-    // making 18 digits before the point, exactly in 128 bits down to 0.00001.
-    const int shift = -binaryExponent;
-    int exponent = 0;
-    if (shift < 64 && (mantissa >> shift) != 0) {
-        exponent = DigitCount(mantissa >> shift) - 1;
-    } else {
-        constexpr int Smallest = 5;
-        if (shift > 127)
-            return LibraryDigits(magnitude);
-        const Wide one = Wide{1} << shift;
-        for (int places = 1; places <= Smallest && exponent == 0; ++places) {
-            if (Wide{mantissa} * PowersOfTen[std::size_t(places)] >= one)
-                exponent = -places;
-        }
-        if (exponent == 0)
-            return LibraryDigits(magnitude);
-    }
-    const int scale = DecimalDigits::Count - 1 - exponent;  // 2 to 22
-    Wide product = Wide{mantissa} * PowersOfTen[std::size_t(std::min(scale, 19))];
-    if (scale > 19)
-        product *= PowersOfTen[std::size_t(scale - 19)];
-    const Wide remainderMask = (Wide{1} << shift) - 1;
-    DecimalDigits result{
-        RoundedQuotient(product >> shift, product & remainderMask, Wide{1} << (shift - 1)),
-        exponent};
-    if (result.Digits == PowersOfTen[DecimalDigits::Count]) {
-        result.Digits = PowersOfTen[DecimalDigits::Count - 1];
-        ++result.Exponent;
-    }
-    return result;
-}
-
-QString CountedText(const TFilm &film, std::size_t offset)
-{
-    if (offset >= sizeof(TFilm))
-        return {};
-    const auto [bytes, count] = CountedBytes(film, offset);
-    return AnsiCodePage().Decode(bytes, count);
-}
-
-bool IsSignallingNan(double value)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    return (bits & ExponentMask) == ExponentMask && (bits & FractionMask) != 0
-           && (bits & QuietBit) == 0;
-}
-
-QString GeneralNumberText(double value)
-{
-    std::array<QChar, NumberText::Room> chars;
-    NumberText text(chars.data());
-    PutGeneralNumber(value, text);
-    return QString(chars.data(), text.Size());
-}
-
-QString FilmCellText(const TFilm &film, int column)
-{
-    FilmCellBuffer buffer;
-    return FilmCellText(film, column, buffer).toString();
-}
-
 QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer)
 {
-    static_assert(std::tuple_size_v<decltype(buffer.Chars)> >= NumberText::Room);
+    static_assert(std::tuple_size_v<decltype(buffer.Chars)> >= NumberTextRoom);
     switch (column) {
     case 0:
         return CountedText(film, offsetof(TFilm, Title), buffer);
@@ -323,12 +42,10 @@ QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer)
     case 2:
         return CountedText(film, offsetof(TFilm, Country), buffer);
     case 3:
-        return QStringView(buffer.Chars.data(), PutYear(film.Year, buffer.Chars.data()));
-    case 4: {
-        NumberText text(buffer.Chars.data());
-        PutGeneralNumber(film.Duration, text);
-        return QStringView(buffer.Chars.data(), text.Size());
-    }
+        return QStringView(buffer.Chars.data(), PutInteger(film.Year, buffer.Chars.data()));
+    case 4:
+        return QStringView(buffer.Chars.data(),
+                           PutGeneralNumber(film.Duration, buffer.Chars.data()));
     default:
         return {};
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "codepage.h"
 #include "fileslots.h"
 
 #include <QString>
@@ -31,43 +30,17 @@ static_assert(std::endian::native == std::endian::little, "records are read as r
 
 inline constexpr int FilmColumnCount = 5;
 
-// The text of a counted field at `offset` in the record, decoded from the ANSI code page. A count
-// that runs past the record's last byte takes only the bytes up to the record's end.
-QString CountedText(const TFilm &film, std::size_t offset);
-
-// Whether a double is a signalling NaN: exponent all ones, fraction not zero, top fraction bit
-// clear. Converting one to text is an invalid operation.
-bool IsSignallingNan(double value);
-
-// A number in the general format: up to 15 significant digits, fixed or scientific form, with
-// the current decimal separator. Raises EInvalidOp for a signalling NaN.
-QString GeneralNumberText(double value);
-
-// The first 18 significant decimal digits of a positive finite number, correctly rounded (ties
-// to even) as an integer from 10^17 to 10^18 - 1, and the decimal exponent of the first digit:
-// 1.5 gives 150000000000000000 and 0. Exact arithmetic for the usual magnitudes, the library's
-// conversion for the others.
-struct DecimalDigits {
-    static constexpr int Count = 18;
-    std::uint64_t Digits;
-    int Exponent;
-};
-DecimalDigits EighteenDigits(double magnitude);
-
-// The text of one table column (0 to 4) for a record.
-QString FilmCellText(const TFilm &film, int column);
-
 // Room for the text of one cell: a counted text has at most 71 characters in a single-byte code
 // page, a number at most 22.
 struct FilmCellBuffer {
     std::array<QChar, sizeof(TFilm)> Chars;
     QString Spill;  // a text longer than Chars
-    // The ANSI code page's character of each byte when it has one byte per character, or null.
-    const char16_t *ByteTable = AnsiCodePage().ByteTable();
 };
 
-// FilmCellText made in `buffer`, so that in a single-byte code page no memory is taken. The view
-// lasts until the buffer is used again.
+// The text of one table column (0 to 4) for a record, made in `buffer`: the counted texts decoded
+// from the ANSI code page, the year, and the duration in the general number format (which raises
+// EInvalidOp for a signalling NaN). In a single-byte code page no memory is taken. The view lasts
+// until the buffer is used again.
 QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer);
 
 // The slot side of "Открыть файл", in the command's order: binds `name` to `slot` and opens it

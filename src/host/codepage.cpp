@@ -250,11 +250,6 @@ qsizetype CodePage::Decode(const char *bytes, std::size_t count, QChar *out, qsi
     return static_cast<qsizetype>(count);
 }
 
-const char16_t *CodePage::ByteTable() const
-{
-    return converters_->SingleByte ? converters_->ByteTable.data() : nullptr;
-}
-
 QByteArray CodePage::Encode(const QString &text) const
 {
     const std::u32string points = CodePointsOf(text);

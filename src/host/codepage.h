@@ -28,10 +28,6 @@ public:
     // memory.
     qsizetype Decode(const char *bytes, std::size_t count, QChar *out, qsizetype room) const;
 
-    // The character of each byte for a single-byte page, for decoding in a tight loop; null for a
-    // page with multi-byte characters.
-    const char16_t *ByteTable() const;
-
     // Exact where the code page has the character, a single-character best fit where the library
     // has one, "?" otherwise (also for an unpaired surrogate). No byte-order mark.
     QByteArray Encode(const QString &text) const;

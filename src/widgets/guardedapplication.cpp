@@ -3,7 +3,6 @@
 #include "busycursor.h"
 #include "errorbox.h"
 #include "exceptions.h"
-#include "hostfile.h"
 
 #include <QWidget>
 
@@ -32,8 +31,6 @@ QString MessageOf(const std::exception &error)
 GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     StoredTitle() = ApplicationTitleFromPath(applicationFilePath());
-    // A read or write that waits for a pipe is work that runs long too.
-    host::SetWaitTick(&BusyCursorScope::Poll);
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)

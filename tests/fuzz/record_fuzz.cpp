@@ -1,9 +1,11 @@
 // One record's bytes become the five texts of its table row.
 #include "film.h"
+#include "filmrecord.h"
 
 #include "codepage.h"
 #include "decimalseparator.h"
 #include "exceptions.h"
+#include "numbertext.h"
 
 #include <QString>
 
@@ -68,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int column = 0; column < FilmColumnCount; ++column) {
         QString text;
         try {
-            text = FilmCellText(*film, column);
+            text = CellText(*film, column);
         } catch (const EInvalidOp &) {
             // The one failure a record can cause: a signalling NaN duration.
             if (column != 4 || !IsSignallingNan(film->Duration))

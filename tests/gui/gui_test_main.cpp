@@ -1,5 +1,7 @@
+#include "busycursor.h"
 #include "fonts.h"
 #include "guardedapplication.h"
+#include "hostfile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@ int main(int argc, char **argv)
     // Closing a window in one test must not end the application the next test runs in.
     app.setQuitOnLastWindowClosed(false);
     LoadDesktopFonts();
+    host::SetWaitTick(&BusyCursorScope::Poll);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -44,3 +44,9 @@ QByteArray RecordBytes(std::initializer_list<TFilm> films)
 }
 
 double DurationFromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+
+QString CellText(const TFilm &film, int column)
+{
+    FilmCellBuffer buffer;
+    return FilmCellText(film, column, buffer).toString();
+}

@@ -15,5 +15,8 @@ TFilm MakeFilm(const QString &title, const QString &genre, const QString &countr
 // The bytes of records laid end to end, as a record file holds them.
 QByteArray RecordBytes(std::initializer_list<TFilm> films);
 
+// One cell text of a record, as the listing makes it.
+QString CellText(const TFilm &film, int column);
+
 // A duration whose bits are those given (for NaNs and infinities).
 double DurationFromBits(std::uint64_t bits);

@@ -1,9 +1,11 @@
 // Records with any bytes at all: cell texts stay inside the record and never crash.
 #include "film.h"
+#include "filmrecord.h"
 
 #include "codepage.h"
 #include "decimalseparator.h"
 #include "exceptions.h"
+#include "numbertext.h"
 
 #include "russiancodepage.h"
 
@@ -79,7 +81,7 @@ DurationOutcome DurationColumn(std::uint64_t bits)
     std::memcpy(image.data() + offsetof(TFilm, Duration), &bits, sizeof bits);
     const auto film = OnHeap(image);
     try {
-        return {FilmCellText(*film, 4), false};
+        return {CellText(*film, 4), false};
     } catch (const EInvalidOp &) {
         return {QString(), true};
     }
@@ -120,7 +122,7 @@ TEST(RecordBytesTest, TextColumnsTakeNoBytesFromBeyondTheRecord)
 
                 std::array<QString, FilmColumnCount> texts;
                 for (int column = 0; column < FilmColumnCount; ++column)
-                    texts[std::size_t(column)] = FilmCellText(*film, column);
+                    texts[std::size_t(column)] = CellText(*film, column);
 
                 const QString &text = texts[field.Column];
                 ASSERT_LE(std::size_t(text.size()), taken);
