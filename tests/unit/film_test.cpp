@@ -402,7 +402,8 @@ TEST_F(GeneralNumberTextTest, SettingsOfOtherThanOneCharacterGiveAPoint)
     EXPECT_EQ(GeneralNumberText(1.5), QStringLiteral("1.5"));
 }
 
-// The user's locale is read once per process by the system locale, so each is read in a fresh one.
+// The separator is read afresh from the locale variables at every call. Each case sets those
+// variables and the separator for the whole process, so it runs in a process of its own.
 TEST(ReadDecimalSeparatorTest, FollowsTheUsersNumberLocale)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
