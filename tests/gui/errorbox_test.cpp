@@ -22,6 +22,9 @@ public:
     bool event(QEvent *) override { throw Exception(QStringLiteral("Boom")); }
 };
 
+// The application's title is its executable's file name: here the test program's.
+const QString ExpectedTitle = QStringLiteral("errorbox_test");
+
 }  // namespace
 
 using ErrorBoxTest = FormTest;
@@ -31,8 +34,7 @@ TEST_F(ErrorBoxTest, CommandFailureShowsItsMessageCaptionedWithTheApplicationTit
     Click(form->Button1);  // writing before creating: I/O error 103
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text, QStringLiteral("I/O error 103."));
-    EXPECT_EQ(boxes[0].Caption, GuardedApplication::Title());
-    EXPECT_EQ(boxes[0].Caption, ApplicationTitleFromPath(QApplication::applicationFilePath()));
+    EXPECT_EQ(boxes[0].Caption, ExpectedTitle);
     EXPECT_EQ(PendingIoCode, 0);
 
     // The window takes commands again at once.
@@ -101,7 +103,7 @@ TEST_F(ErrorBoxTest, RealBoxIsModalWithErrorIconAndOneOkButton)
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         inspected = true;
-        EXPECT_EQ(box->windowTitle(), GuardedApplication::Title());
+        EXPECT_EQ(box->windowTitle(), ExpectedTitle);
         EXPECT_EQ(box->text(), QStringLiteral("I/O error 103."));
         EXPECT_EQ(box->icon(), QMessageBox::Critical);
         EXPECT_EQ(box->buttons().size(), 1);

@@ -423,7 +423,7 @@ TEST_F(FormTest, CreateThenCloseLeavesAnEmptyNoteFile)
     Click(form->Button6);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("exemple.text"))));
-    EXPECT_TRUE(BytesOf(QStringLiteral("exemple.text")).isEmpty());
+    EXPECT_TRUE(ReadBytes(QStringLiteral("exemple.text")).isEmpty());
 }
 
 TEST_F(FormTest, LocaleChangeRereadsTheDecimalSeparator)

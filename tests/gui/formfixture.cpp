@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTest>
 
 void FormTest::SetUp()
@@ -35,12 +34,6 @@ void FormTest::TearDown()
     AssignName(FilmFile, QString());
     SetErrorBoxPresenter(previousPresenter_);
     QDir::setCurrent(previousFolder_);
-}
-
-QByteArray FormTest::BytesOf(const QString &name) const
-{
-    QFile file(Path(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void FormTest::Click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }

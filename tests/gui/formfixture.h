@@ -30,7 +30,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    QByteArray BytesOf(const QString &name) const;
+    // The same as ReadBytes.
+    QByteArray BytesOf(const QString &name) const { return ReadBytes(name); }
 
     // Presses a control with the left mouse button, as a user would.
     static void Click(QWidget *control);

@@ -81,7 +81,7 @@ TEST_F(Leaks, CreatingAndWritingAgainAndAgainHoldsNoDescriptor)
     ExpectFlat(createAndWrite, 100);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(NoteFile.State, SlotState::Closed);
-    EXPECT_EQ(BytesOf(Note), QByteArray::fromHex("c2f0e5ecff20e2e5e4fcec"));
+    EXPECT_EQ(ReadBytes(Note), QByteArray::fromHex("c2f0e5ecff20e2e5e4fcec"));
     EXPECT_FALSE(Entered(Note));
     form->Button8->click();
     EXPECT_TRUE(boxes.empty()) << "nothing holds the file";

@@ -53,7 +53,7 @@ TEST_F(NoteCommands, WritingPutsTheTitleInTheAnsiCodePage)
         SCOPED_TRACE(c.What);
         CreateAndWrite(c.Title);
         EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(BytesOf(Note), c.Bytes);
+        EXPECT_EQ(ReadBytes(Note), c.Bytes);
         EXPECT_EQ(NoteFile.State, SlotState::Closed);
     }
 }
@@ -64,14 +64,14 @@ TEST_F(NoteCommands, WritingWithoutAnOpenFileFailsWith103AndLeavesTheFileAlone)
     form->Edit1->setText(QString());
     Click(form->Button1);
     EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("I/O error 103.")});
-    EXPECT_EQ(BytesOf(Note), "kept");
+    EXPECT_EQ(ReadBytes(Note), "kept");
 
     // After a write that succeeded the slot is closed again.
     CreateAndWrite(QStringLiteral("first"));
     Click(form->Button1);
     EXPECT_EQ(BoxTexts().back(), QStringLiteral("I/O error 103."));
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(BytesOf(Note), "first");
+    EXPECT_EQ(ReadBytes(Note), "first");
 }
 
 TEST_F(NoteCommands, CreatingEmptiesTheFileAndLeavesItOpenForWriting)
@@ -80,7 +80,7 @@ TEST_F(NoteCommands, CreatingEmptiesTheFileAndLeavesItOpenForWriting)
     Click(form->Button4);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(QFile::exists(Path(Note)));
-    EXPECT_EQ(BytesOf(Note), QByteArray());
+    EXPECT_EQ(ReadBytes(Note), QByteArray());
     EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
 }
 
@@ -121,7 +121,7 @@ TEST_F(NoteCommands, ListingCopiesTheFiveFieldsIntoRowOneAndLeavesTheFile)
     }
     EXPECT_EQ(grid->RowCount(), 5);
     EXPECT_EQ(grid->ColWidths(0), 156);
-    EXPECT_EQ(BytesOf(Note), QByteArray());
+    EXPECT_EQ(ReadBytes(Note), QByteArray());
     EXPECT_EQ(NoteFile.State, SlotState::Closed);
 
     // A click on the table keeps row 1.
@@ -207,7 +207,7 @@ TEST_F(NoteCommands, ReadOnlyNoteFileIsNeitherEmptiedNorDeletedByAnyone)
         if (report == CannotDropPrivileges)
             GTEST_SKIP() << report;
         EXPECT_EQ(report, "");
-        EXPECT_EQ(BytesOf(Note), "kept");
+        EXPECT_EQ(ReadBytes(Note), "kept");
         ASSERT_EQ(chmod(note.constData(), 0644), 0);
     }
 }
@@ -225,11 +225,11 @@ TEST_F(NoteCommands, FileSizeLimitFailsTheWriteWithWholeBuffersKeptAndTheProgram
         // The second buffer passes the limit 72 bytes in: only the first stays.
         CreateAndWrite(QString(300, QLatin1Char('x')));
         result.Check("box", BoxTexts() == std::vector<QString>{QStringLiteral("I/O error 223.")});
-        result.Check("file", BytesOf(Note) == QByteArray(128, 'x'));
+        result.Check("file", ReadBytes(Note) == QByteArray(128, 'x'));
         result.Check("slot open for writing", NoteFile.State == SlotState::OpenWrite);
         CreateAndWrite(QStringLiteral("short"));
         result.Check("no further box", boxes.size() == 1);
-        result.Check("file after", BytesOf(Note) == "short");
+        result.Check("file after", ReadBytes(Note) == "short");
         return result.Text();
     });
     EXPECT_EQ(report, "");

@@ -244,7 +244,7 @@ TEST_F(RecordCommands, AppendingPositionsAfterTheLastWholeRecord)
     EXPECT_EQ(SlotPosition(FilmFile), 144);
     EXPECT_EQ(FilmCount, 0);
     ExpectUntouchedTable();
-    EXPECT_EQ(BytesOf(Films), bytes) << "nothing written";
+    EXPECT_EQ(ReadBytes(Films), bytes) << "nothing written";
 
     // The same file opens again at once, by either command.
     Open();
@@ -293,7 +293,7 @@ TEST_F(RecordCommands, WarningWithTheStandardErrorClosedLeavesTheRecordFileAlone
         return Report().Check("no box", boxes.empty()).Check("count", FilmCount, 3).Text();
     });
     EXPECT_EQ(report, "");
-    EXPECT_EQ(BytesOf(Films), bytes);
+    EXPECT_EQ(ReadBytes(Films), bytes);
 }
 
 TEST_F(RecordCommands, CodesSayWhatWentWrong)

@@ -52,7 +52,7 @@ TEST_F(SecondCopy, CreatingTheNoteFileTheFirstCopyHasOpenIsRefused)
     WriteBytes(Note, "old");
     const auto first =
         StartFirstCopy(QStringLiteral("AAAAAAAAAA"), &TForm1::Button4Click, &TForm1::Button1Click);
-    EXPECT_EQ(BytesOf(Note), "") << "the first copy's create";
+    EXPECT_EQ(ReadBytes(Note), "") << "the first copy's create";
 
     form->Edit1->setText(QStringLiteral("BB"));
     Click(form->Button4);
@@ -62,10 +62,10 @@ TEST_F(SecondCopy, CreatingTheNoteFileTheFirstCopyHasOpenIsRefused)
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{QStringLiteral("I/O error 32."),
                                                 QStringLiteral("I/O error 103.")}))
         << "nothing open to write to";
-    EXPECT_EQ(BytesOf(Note), "");
+    EXPECT_EQ(ReadBytes(Note), "");
 
     EXPECT_EQ(first->Finish(), 0);
-    EXPECT_EQ(BytesOf(Note), "AAAAAAAAAA");
+    EXPECT_EQ(ReadBytes(Note), "AAAAAAAAAA");
 }
 
 // The second copy deletes the note file that the first has created and not yet written: the
@@ -80,7 +80,7 @@ TEST_F(SecondCopy, DeletingTheNoteFileTheFirstCopyHasOpenIsRefused)
     EXPECT_TRUE(QFile::exists(Path(Note)));
 
     EXPECT_EQ(first->Finish(), 0);
-    EXPECT_EQ(BytesOf(Note), "AAAAAAAAAA");
+    EXPECT_EQ(ReadBytes(Note), "AAAAAAAAAA");
     Click(form->Button8);
     EXPECT_EQ(boxes.size(), 1u) << "once the first copy has closed the file";
     EXPECT_FALSE(QFile::exists(Path(Note)));
@@ -120,7 +120,7 @@ TEST_F(SecondCopy, ListingAndAppendingOneRecordFileGoTogether)
     EXPECT_EQ(FilmCount, 3);
     EXPECT_EQ(form->StringGrid1->Cells(0, 3), Boy().Row[0]);
     EXPECT_EQ(FilmFile.State, SlotState::OpenReadWrite);
-    EXPECT_EQ(BytesOf(Films), records);
+    EXPECT_EQ(ReadBytes(Films), records);
     EXPECT_EQ(first->Finish(), 0);
 }
 
@@ -136,5 +136,5 @@ TEST_F(SecondCopy, KilledFirstCopyLeavesTheFileFree)
     Click(form->Button4);
     Click(form->Button1);
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(BytesOf(Note), "BB");
+    EXPECT_EQ(ReadBytes(Note), "BB");
 }

@@ -18,16 +18,6 @@
 #include <ostream>
 #include <vector>
 
-void PrintTo(const QPoint &point, std::ostream *out)
-{
-    *out << '(' << point.x() << ", " << point.y() << ')';
-}
-void PrintTo(const QRect &rect, std::ostream *out)
-{
-    *out << "cells (" << rect.left() << ", " << rect.top() << ")-(" << rect.right() << ", "
-         << rect.bottom() << ')';
-}
-
 namespace {
 
 const std::vector<int> LoadedWidths = {156, 104, 113, 104, 228};

@@ -6,11 +6,8 @@
 #include <string>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-const char *const CannotDropPrivileges = "cannot become nobody";
 
 std::string RunInChild(const std::function<std::string()> &check)
 {
@@ -42,13 +39,8 @@ std::string RunInChild(const std::function<std::string()> &check)
 
 std::string RunUnprivileged(const std::function<std::string()> &check)
 {
-    return RunInChild([&]() -> std::string {
-        constexpr uid_t Nobody = 65534;
-        if (::getuid() == 0
-            && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
-            return CannotDropPrivileges;
-        return check();
-    });
+    return RunInChild(
+        [&]() -> std::string { return BecomeUnprivileged() ? check() : CannotDropPrivileges; });
 }
 
 std::vector<TestUser> EveryUser()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "unprivileged.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,11 +13,8 @@
 // Runs `check` in a forked child and returns its report, or why the child failed.
 std::string RunInChild(const std::function<std::string()> &check);
 
-// The report of a child that could not give up root's rights.
-extern const char *const CannotDropPrivileges;
-
-// As RunInChild, with the child running as the user nobody when the tests run as root, so that
-// file permissions hold.
+// As RunInChild, with the child running as the unprivileged user when the tests run as root, so
+// that file permissions hold; the report is CannotDropPrivileges when the child cannot become it.
 std::string RunUnprivileged(const std::function<std::string()> &check);
 
 // A user a permission rule must hold for, and how to run a check as that user.

@@ -2,27 +2,25 @@
 // and what a failing operation leaves in the file and in PendingIoCode. How a single POSIX
 // failure maps to a result code belongs in hostfile_test.
 #include "fileslots.h"
-#include "scratchfolder.h"
 
 #include "codepage.h"
 #include "failure.h"
+
+#include "childprocess.h"
+#include "pendingcode.h"
+#include "scratchfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "childprocess.h"
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -47,12 +45,11 @@ QByteArray Counting(qsizetype size)
 // slot is let go of at the end, so no test leaves an open file behind for the next.
 class SlotTest : public testing::Test, protected ScratchFolder {
 protected:
-    SlotTest() : ScratchFolder(QStringLiteral("/tmp/fileslots-test-XXXXXX")) {}
+    SlotTest() : ScratchFolder(Reach::Everyone) {}
 
     void SetUp() override
     {
         ASSERT_TRUE(IsValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(FolderPath()).constData(), 0777), 0);
         PendingIoCode = 0;
     }
 
@@ -65,18 +62,7 @@ protected:
         PendingIoCode = 0;
     }
 
-    QByteArray ReadBytes(const QString &name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
     qint64 SizeOnDisk(const QString &name) const { return QFileInfo(Path(name)).size(); }
-
-    QStringList Entries() const
-    {
-        return QDir(FolderPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-    }
 
     void OpenFilm(const QString &name)
     {
@@ -231,10 +217,10 @@ TEST_F(SlotTest, RelativeNameResolvesAgainstCurrentDirectoryWhenUsed)
     ASSERT_TRUE(QDir::setCurrent(Path("b")));
     CreateWrite(note);
     CloseSlot(note);
-    const std::int32_t createCode = PendingIoCode;
+    const std::int32_t createCode = TakePendingCode();
     ASSERT_TRUE(QDir::setCurrent(Path("a")));
     EraseFile(note);
-    const std::int32_t eraseCode = PendingIoCode;
+    const std::int32_t eraseCode = TakePendingCode();
     ASSERT_TRUE(QDir::setCurrent(saved));
 
     EXPECT_EQ(createCode, 0);
@@ -257,16 +243,13 @@ TEST_F(SlotTest, FileOpenForWritingRefusesEveryOtherOpenAndErase)
         SCOPED_TRACE(name.toStdString());
         AssignName(other, Path(name));
         OpenRead(other);
-        EXPECT_EQ(PendingIoCode, 32);
+        EXPECT_EQ(TakePendingCode(), 32);
         EXPECT_EQ(other.State, SlotState::Closed);
-        PendingIoCode = 0;
         EraseFile(other);
-        EXPECT_EQ(PendingIoCode, 32);
-        PendingIoCode = 0;
+        EXPECT_EQ(TakePendingCode(), 32);
         AssignName(film, Path(name));
         OpenUpdate(film, RecordSize);
-        EXPECT_EQ(PendingIoCode, 32);
-        PendingIoCode = 0;
+        EXPECT_EQ(TakePendingCode(), 32);
     }
     EXPECT_TRUE(QFileInfo::exists(Path("note")));
 
@@ -291,8 +274,7 @@ TEST_F(SlotTest, TwoUpdatesOfOneRecordFileShareIt)
     // Both hold write access, so a reader that lets others only read is refused.
     AssignName(note, Path("films"));
     OpenRead(note);
-    EXPECT_EQ(PendingIoCode, 32);
-    PendingIoCode = 0;
+    EXPECT_EQ(TakePendingCode(), 32);
     EraseFile(note);
     EXPECT_EQ(PendingIoCode, 32);
 }
@@ -384,10 +366,9 @@ TEST_F(SlotTest, WriteStringToSlotNotOpenForWriting)
             ASSERT_EQ(PendingIoCode, 0);
             const SlotState state = note.State;
             WriteString(note, text);
-            EXPECT_EQ(PendingIoCode, c.Code);
+            EXPECT_EQ(TakePendingCode(), c.Code);
             EXPECT_EQ(note.State, state);
             EXPECT_EQ(note.BufferCount, 0);
-            PendingIoCode = 0;
             AssignName(note, QString());
         }
     }
@@ -397,8 +378,7 @@ TEST_F(SlotTest, WriteStringToSlotNotOpenForWriting)
 TEST_F(SlotTest, CloseSlotOnClosedSlot)
 {
     CloseSlot(note);
-    EXPECT_EQ(PendingIoCode, 103);
-    PendingIoCode = 0;
+    EXPECT_EQ(TakePendingCode(), 103);
 
     WriteBytes("note", "text");
     AssignName(note, Path("note"));
@@ -431,10 +411,9 @@ TEST_F(DiskFullTest, FullBufferFailsAndDropsTheRestOfTheText)
     for (const int length : {128, 130, 300}) {
         SCOPED_TRACE(length);
         WriteString(note, QString(length, u'x'));
-        EXPECT_EQ(PendingIoCode, 112);
+        EXPECT_EQ(TakePendingCode(), 112);
         EXPECT_EQ(note.State, SlotState::OpenWrite);
         EXPECT_EQ(note.BufferCount, 0);
-        PendingIoCode = 0;
     }
     CloseSlot(note);  // nothing waits, so nothing fails
     EXPECT_EQ(PendingIoCode, 0);
@@ -448,11 +427,10 @@ TEST_F(DiskFullTest, FinalWriteFailsAtCloseAndSlotStaysOpenForWriting)
     EXPECT_EQ(note.BufferCount, 10);
 
     CloseSlot(note);
-    EXPECT_EQ(PendingIoCode, 112);
+    EXPECT_EQ(TakePendingCode(), 112);
     EXPECT_EQ(note.State, SlotState::OpenWrite);
     EXPECT_EQ(note.BufferCount, 0);
 
-    PendingIoCode = 0;
     CloseSlot(note);  // the lost bytes are not written again
     EXPECT_EQ(PendingIoCode, 0);
     EXPECT_EQ(note.State, SlotState::Closed);
@@ -510,8 +488,7 @@ TEST_F(SlotTest, CountEndAndSeekFollowWholeRecords)
         EXPECT_EQ(PendingIoCode, 0);
         const Record before = record;
         ReadRecord(film, record.data());
-        EXPECT_EQ(PendingIoCode, 100);
-        PendingIoCode = 0;
+        EXPECT_EQ(TakePendingCode(), 100);
         const QByteArray tail = bytes.mid(c.Count * RecordSize);
         EXPECT_EQ(QByteArray(record.data(), tail.size()), tail);
         EXPECT_EQ(QByteArray(record.data() + tail.size(), RecordSize - tail.size()),
@@ -528,8 +505,7 @@ TEST_F(SlotTest, SeekBeyondEndIsAcceptedAndNegativeIsRefused)
     ReadRecord(film, record.data());
 
     SeekRecord(film, -1);
-    EXPECT_EQ(PendingIoCode, 131);
-    PendingIoCode = 0;
+    EXPECT_EQ(TakePendingCode(), 131);
     ReadRecord(film, record.data());  // still after the first record
     EXPECT_EQ(record[0], static_cast<char>(72));
 
@@ -551,31 +527,45 @@ TEST_F(SlotTest, FileShortenedBetweenReadsGivesShortRecordKeepingOldTail)
 
     ASSERT_EQ(::truncate(QFile::encodeName(Path("films")).constData(), 100), 0);
     ReadRecord(film, record.data());
-    EXPECT_EQ(PendingIoCode, 100);
+    EXPECT_EQ(TakePendingCode(), 100);
     EXPECT_EQ(QByteArray(record.data(), 28), bytes.mid(72, 28));
     EXPECT_EQ(QByteArray(record.data() + 28, 44), bytes.mid(28, 44));
-    PendingIoCode = 0;
     EXPECT_TRUE(AtEnd(film));
     EXPECT_EQ(PendingIoCode, 0);
 }
 
+// Each operation on a slot bound to a name but not opened fails with 103 and gives the answer of
+// a file without records; the read leaves the caller's record as it was.
 TEST_F(SlotTest, ClosedRecordSlotFailsEveryOperation)
 {
-    AssignName(film, Path("films"));
     Record record{};
     record.fill('r');
-    EXPECT_EQ(RecordCount(film), -1);
-    EXPECT_EQ(PendingIoCode, 103);
-    PendingIoCode = 0;
-    EXPECT_TRUE(AtEnd(film));
-    EXPECT_EQ(PendingIoCode, 103);
-    PendingIoCode = 0;
-    SeekRecord(film, 0);
-    EXPECT_EQ(PendingIoCode, 103);
-    PendingIoCode = 0;
-    ReadRecord(film, record.data());
-    EXPECT_EQ(PendingIoCode, 103);
-    EXPECT_EQ(record[0], 'r');
+    const struct {
+        const char *Label;
+        std::function<std::int64_t()> Run;  // returns the operation's answer, 0 when it has none
+        std::int64_t Answer;
+    } cases[] = {
+        {"RecordCount", [&] { return std::int64_t{RecordCount(film)}; }, -1},
+        {"AtEnd", [&] { return std::int64_t{AtEnd(film)}; }, 1},
+        {"SeekRecord",
+         [&] {
+             SeekRecord(film, 0);
+             return std::int64_t{0};
+         },
+         0},
+        {"ReadRecord",
+         [&] {
+             ReadRecord(film, record.data());
+             return std::int64_t{record[0]};
+         },
+         'r'},
+    };
+    AssignName(film, Path("films"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(c.Run(), c.Answer);
+        EXPECT_EQ(TakePendingCode(), 103);
+    }
 }
 
 TEST_F(SlotTest, RecordFileOver4GiBCountsAndSeeksIn64Bits)
@@ -619,8 +609,7 @@ TEST_F(SlotTest, RecordCountBeyond32BitsIsOverflow)
         GTEST_SKIP() << "the file system takes no sparse file of 144 GiB";
     OpenFilm(QStringLiteral("huge"));
     EXPECT_EQ(RecordCount(film), -1);
-    EXPECT_EQ(PendingIoCode, 534);
-    PendingIoCode = 0;
+    EXPECT_EQ(TakePendingCode(), 534);
 
     SeekRecord(film, std::numeric_limits<std::int32_t>::max());
     EXPECT_FALSE(AtEnd(film));
@@ -663,14 +652,11 @@ TEST_F(SlotTest, MissingStandardInputOpensAndFailsAtFirstUse)
                       report.Check("state", static_cast<int>(film.State),
                                    static_cast<int>(SlotState::OpenReadWrite));
                       report.Check("count", RecordCount(film), -1);
-                      report.Check("count code", PendingIoCode, 6);
-                      PendingIoCode = 0;
+                      report.Check("count code", TakePendingCode(), 6);
                       report.Check("at end", AtEnd(film), true);
-                      report.Check("at end code", PendingIoCode, 6);
-                      PendingIoCode = 0;
+                      report.Check("at end code", TakePendingCode(), 6);
                       SeekRecord(film, 0);
-                      report.Check("seek code", PendingIoCode, 6);
-                      PendingIoCode = 0;
+                      report.Check("seek code", TakePendingCode(), 6);
                       Record record{};
                       ReadRecord(film, record.data());
                       report.Check("read code", PendingIoCode, 6);

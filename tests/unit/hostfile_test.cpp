@@ -3,22 +3,20 @@
 // record counts, what a command leaves in the file) belong in fileslots_test.
 #include "hosterrors.h"
 #include "hostfile.h"
+
+#include "childprocess.h"
+#include "openmodes.h"
 #include "scratchfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "childprocess.h"
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,47 +29,21 @@ using host::Access;
 using host::Disposition;
 using host::Share;
 
-// The three ways the file slots open a file.
-struct OpenMode {
-    const char *Label;
-    Access AccessAsked;
-    Share SharingAllowed;
-    Disposition Creation;
-};
-constexpr OpenMode ReadSharingRead{"read, others read", Access::Read, Share::Read,
-                                   Disposition::OpenExisting};
-constexpr OpenMode CreateSharingRead{"create for writing, others read", Access::Write, Share::Read,
-                                     Disposition::CreateAlways};
-constexpr OpenMode UpdateSharingAll{"read and write, others too", Access::ReadWrite,
-                                    Share::ReadWrite, Disposition::OpenExisting};
-
-std::int32_t Open(const QString &name, const OpenMode &mode, host::File &file)
-{
-    return host::OpenFile(name, mode.AccessAsked, mode.SharingAllowed, mode.Creation, file);
-}
-
-// A fresh folder under /tmp that `nobody` can reach, holding a 10-byte file "plain" and an
-// empty directory "sub".
+// A fresh folder that `nobody` can reach, holding a 10-byte file "plain" and an empty directory
+// "sub".
 class HostFileTest : public testing::Test, protected ScratchFolder {
 protected:
-    HostFileTest() : ScratchFolder(QStringLiteral("/tmp/hostfile-test-XXXXXX")) {}
+    HostFileTest() : ScratchFolder(Reach::Everyone) {}
 
     void SetUp() override
     {
         ASSERT_TRUE(IsValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(FolderPath()).constData(), 0777), 0);
         WriteBytes("plain", "0123456789");
         ASSERT_TRUE(QDir(FolderPath()).mkdir("sub"));
     }
 
     // A folder a test made unwritable must become removable again.
     void TearDown() override { ::chmod(QFile::encodeName(Path("locked")).constData(), 0755); }
-
-    QStringList Entries() const
-    {
-        return QDir(FolderPath())
-            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    }
 };
 
 TEST(CodeFromErrnoTest, MapsErrnoToDesktopCodes)
@@ -108,7 +80,7 @@ TEST_P(OpenFaultTest, FailsWithCodeAndCreatesNothing)
     const OpenFault &fault = GetParam();
     const QStringList before = Entries();
     host::File file;
-    EXPECT_EQ(Open(Path(fault.Name()), fault.Mode, file), fault.Code);
+    EXPECT_EQ(OpenAs(Path(fault.Name()), fault.Mode, file), fault.Code);
     EXPECT_TRUE(file.IsNull());
     EXPECT_EQ(Entries(), before);
 }
@@ -135,17 +107,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, OpenFaultTest, testing::ValuesIn(OpenFaults),
 TEST_F(HostFileTest, CreateAlwaysCreatesOrEmptiesAndOpenExistingKeeps)
 {
     host::File file;
-    ASSERT_EQ(Open(Path("new"), CreateSharingRead, file), 0);
+    ASSERT_EQ(OpenAs(Path("new"), CreateSharingRead, file), 0);
     EXPECT_TRUE(QFileInfo::exists(Path("new")));
     EXPECT_EQ(host::CloseFile(file), 0);
 
-    ASSERT_EQ(Open(Path("plain"), UpdateSharingAll, file), 0);
+    ASSERT_EQ(OpenAs(Path("plain"), UpdateSharingAll, file), 0);
     std::int64_t size = -1;
     EXPECT_EQ(host::FileSize(file, size), 0);
     EXPECT_EQ(size, 10);
     EXPECT_EQ(host::CloseFile(file), 0);
 
-    ASSERT_EQ(Open(Path("plain"), CreateSharingRead, file), 0);
+    ASSERT_EQ(OpenAs(Path("plain"), CreateSharingRead, file), 0);
     EXPECT_EQ(host::FileSize(file, size), 0);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(host::CloseFile(file), 0);
@@ -156,7 +128,7 @@ TEST_F(HostFileTest, RelativeNameResolvesAgainstCurrentDirectoryOfTheCall)
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Path("sub")));
     host::File file;
-    const std::int32_t code = Open(QStringLiteral("relative"), CreateSharingRead, file);
+    const std::int32_t code = OpenAs(QStringLiteral("relative"), CreateSharingRead, file);
     host::CloseFile(file);
     ASSERT_TRUE(QDir::setCurrent(saved));
     EXPECT_EQ(code, 0);
@@ -188,13 +160,13 @@ TEST_F(HostFileTest, SecondOpenFollowsSharingRules)
             WriteBytes("plain", "0123456789");
             host::File first;
             host::File second;
-            ASSERT_EQ(Open(Path("plain"), c.First, first), 0);
-            EXPECT_EQ(Open(Path(secondName), c.Second, second), c.Conflict ? 32 : 0);
+            ASSERT_EQ(OpenAs(Path("plain"), c.First, first), 0);
+            EXPECT_EQ(OpenAs(Path(secondName), c.Second, second), c.Conflict ? 32 : 0);
             EXPECT_EQ(second.IsNull(), c.Conflict);
             host::CloseFile(second);
             EXPECT_EQ(host::CloseFile(first), 0);
             // Closing removes the entry: the second open now passes.
-            EXPECT_EQ(Open(Path(secondName), c.Second, second), 0);
+            EXPECT_EQ(OpenAs(Path(secondName), c.Second, second), 0);
             EXPECT_EQ(host::CloseFile(second), 0);
         }
     }
@@ -203,9 +175,9 @@ TEST_F(HostFileTest, SecondOpenFollowsSharingRules)
 TEST_F(HostFileTest, RefusedCreateLeavesFileUnemptied)
 {
     host::File reader;
-    ASSERT_EQ(Open(Path("plain"), ReadSharingRead, reader), 0);
+    ASSERT_EQ(OpenAs(Path("plain"), ReadSharingRead, reader), 0);
     host::File writer;
-    EXPECT_EQ(Open(Path("plain"), CreateSharingRead, writer), 32);
+    EXPECT_EQ(OpenAs(Path("plain"), CreateSharingRead, writer), 32);
     host::CloseFile(reader);
     EXPECT_EQ(QFileInfo(Path("plain")).size(), 10);
 }
@@ -229,7 +201,7 @@ TEST_F(HostFileTest, DeleteFailsWithCodeAndKeepsFile)
     for (const OpenMode &mode : {ReadSharingRead, CreateSharingRead, UpdateSharingAll}) {
         SCOPED_TRACE(mode.Label);
         host::File file;
-        ASSERT_EQ(Open(Path("plain"), mode, file), 0);
+        ASSERT_EQ(OpenAs(Path("plain"), mode, file), 0);
         EXPECT_EQ(host::DeleteFile(Path("plain")), 32);
         EXPECT_EQ(host::DeleteFile(Path("link")), 32);
         EXPECT_EQ(host::CloseFile(file), 0);
@@ -244,7 +216,7 @@ TEST_F(HostFileTest, DeletingSymbolicLinkIgnoresOpensOfItsTarget)
 {
     ASSERT_EQ(::symlink("plain", QFile::encodeName(Path("symlink")).constData()), 0);
     host::File file;
-    ASSERT_EQ(Open(Path("plain"), CreateSharingRead, file), 0);
+    ASSERT_EQ(OpenAs(Path("plain"), CreateSharingRead, file), 0);
     EXPECT_EQ(host::DeleteFile(Path("symlink")), 0);
     EXPECT_EQ(host::CloseFile(file), 0);
 }
@@ -252,9 +224,7 @@ TEST_F(HostFileTest, DeletingSymbolicLinkIgnoresOpensOfItsTarget)
 TEST_F(HostFileTest, ReadWriteAndSeekKeepPositionInStep)
 {
     host::File file;
-    ASSERT_EQ(host::OpenFile(Path("plain"), Access::ReadWrite, Share::ReadWrite,
-                             Disposition::OpenExisting, file),
-              0);
+    ASSERT_EQ(OpenAs(Path("plain"), UpdateSharingAll, file), 0);
     std::int64_t position = -1;
     std::int64_t size = -1;
     char bytes[8] = {};
@@ -286,9 +256,7 @@ TEST_F(HostFileTest, ReadWriteAndSeekKeepPositionInStep)
     EXPECT_EQ(size, 12);
     EXPECT_EQ(host::CloseFile(file), 0);
 
-    QFile check(Path("plain"));
-    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
-    EXPECT_EQ(check.readAll(), QByteArray("012345abcdef"));
+    EXPECT_EQ(ReadBytes("plain"), QByteArray("012345abcdef"));
 }
 
 TEST(NullHandleTest, EveryCallFailsWithInvalidHandle)
@@ -316,9 +284,7 @@ TEST_F(HostFileTest, StandardInputThatIsNoRegularFileGivesNullHandle)
         {"closed, then a file opened", [plain] {
              ::close(STDIN_FILENO);
              host::File file;
-             return host::OpenFile(QFile::decodeName(plain), Access::Read, Share::Read,
-                                   Disposition::OpenExisting, file)
-                    == 0;
+             return OpenAs(QFile::decodeName(plain), ReadSharingRead, file) == 0;
          }});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Label);
@@ -396,9 +362,7 @@ TEST_F(HostFileTest, TooManyOpenFiles)
                       return "cannot lower the limit";
                   for (int i = 0; i < 32; ++i) {
                       host::File file;
-                      const std::int32_t code =
-                          host::OpenFile(Path("plain"), Access::Read, Share::Read,
-                                         Disposition::OpenExisting, file);
+                      const std::int32_t code = OpenAs(Path("plain"), ReadSharingRead, file);
                       if (code != 0)
                           return Report().Check("code", code, 4).Text();
                   }
@@ -415,7 +379,7 @@ TEST_F(HostFileTest, WriteBeyondFileSizeLimitFailsWholeAndTheProcessGoesOn)
                   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                       return "cannot lower the limit";
                   host::File file;
-                  if (Open(Path("big"), CreateSharingRead, file) != 0)
+                  if (OpenAs(Path("big"), CreateSharingRead, file) != 0)
                       return "cannot create";
                   const std::string bytes(60, 'x');
                   std::uint32_t written = 0;
@@ -440,7 +404,7 @@ TEST(DiskFullTest, WriteToFullDeviceFails)
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         GTEST_SKIP() << "no /dev/full";
     host::File file;
-    ASSERT_EQ(Open(QStringLiteral("/dev/full"), CreateSharingRead, file), 0);
+    ASSERT_EQ(OpenAs(QStringLiteral("/dev/full"), CreateSharingRead, file), 0);
     std::uint32_t written = 1;
     EXPECT_EQ(host::WriteFile(file, "0123456789", 10, written), 112);
     EXPECT_EQ(written, 0u);
@@ -464,19 +428,19 @@ TEST_F(HostFileTest, AccessRefusedToUnprivilegedProcess)
         {"read-only file for update",
          [&] {
              host::File file;
-             return Open(Path("readonly"), UpdateSharingAll, file);
+             return OpenAs(Path("readonly"), UpdateSharingAll, file);
          },
          5},
         {"read-only file recreated",
          [&] {
              host::File file;
-             return Open(Path("readonly"), CreateSharingRead, file);
+             return OpenAs(Path("readonly"), CreateSharingRead, file);
          },
          5},
         {"read-only file for reading",
          [&] {
              host::File file;
-             return Open(Path("readonly"), ReadSharingRead, file);
+             return OpenAs(Path("readonly"), ReadSharingRead, file);
          },
          0},
         {"delete in a folder without write permission",
@@ -507,7 +471,7 @@ TEST_F(HostFileTest, FileWithoutWritePermissionIsReadOnlyForEveryone)
         {"for update",
          [&] {
              host::File file;
-             const std::int32_t code = Open(Path("readonly"), UpdateSharingAll, file);
+             const std::int32_t code = OpenAs(Path("readonly"), UpdateSharingAll, file);
              host::CloseFile(file);
              return code;
          },
@@ -515,7 +479,7 @@ TEST_F(HostFileTest, FileWithoutWritePermissionIsReadOnlyForEveryone)
         {"created over",
          [&] {
              host::File file;
-             const std::int32_t code = Open(Path("readonly"), CreateSharingRead, file);
+             const std::int32_t code = OpenAs(Path("readonly"), CreateSharingRead, file);
              host::CloseFile(file);
              return code;
          },
@@ -524,7 +488,7 @@ TEST_F(HostFileTest, FileWithoutWritePermissionIsReadOnlyForEveryone)
         {"for reading",
          [&] {
              host::File file;
-             const std::int32_t code = Open(Path("readonly"), ReadSharingRead, file);
+             const std::int32_t code = OpenAs(Path("readonly"), ReadSharingRead, file);
              host::CloseFile(file);
              return code;
          },
@@ -554,7 +518,7 @@ TEST_F(HostFileTest, FileCreatedUnderAStrictUmaskOpensForWriting)
                   host::File file;
                   std::uint32_t written = 0;
                   Report report;
-                  report.Check("open", Open(Path("new"), CreateSharingRead, file), 0);
+                  report.Check("open", OpenAs(Path("new"), CreateSharingRead, file), 0);
                   report.Check("write", host::WriteFile(file, "abc", 3, written), 0);
                   report.Check("close", host::CloseFile(file), 0);
                   report.Check("size", QFileInfo(Path("new")).size(), 3);

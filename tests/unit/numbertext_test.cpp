@@ -233,8 +233,8 @@ TEST_F(GeneralNumberTextTest, SettingsOfOtherThanOneCharacterGiveAPoint)
     EXPECT_EQ(GeneralNumberText(1.5), QStringLiteral("1.5"));
 }
 
-// Each case sets the locale variables in a child process of its own, so that neither they nor the
-// separator read from them reach the other tests.
+// The separator is read afresh from the locale variables at every call. Each case sets those
+// variables and the separator for the whole process, so it runs in a process of its own.
 TEST(ReadDecimalSeparatorTest, FollowsTheUsersNumberLocale)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

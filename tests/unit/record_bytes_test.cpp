@@ -5,7 +5,6 @@
 #include "codepage.h"
 #include "decimalseparator.h"
 #include "exceptions.h"
-#include "numbertext.h"
 
 #include "russiancodepage.h"
 
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -87,11 +85,21 @@ DurationOutcome DurationColumn(std::uint64_t bits)
     }
 }
 
-// Either a well-formed number text or EInvalidOp, the latter for signalling NaNs only.
-void ExpectDurationOutcome(std::uint64_t bits)
+// A signalling NaN, bit by bit: every exponent bit set, the quiet bit (the fraction's top bit)
+// clear and some other fraction bit set.
+bool IsSignallingNanPattern(std::uint64_t bits)
+{
+    constexpr std::uint64_t Exponent = 0x7FF0000000000000;
+    constexpr std::uint64_t QuietBit = 0x0008000000000000;
+    constexpr std::uint64_t Fraction = 0x000FFFFFFFFFFFFF;
+    return (bits & Exponent) == Exponent && (bits & QuietBit) == 0 && (bits & Fraction) != 0;
+}
+
+// EInvalidOp when `invalidOp`, a well-formed number text otherwise.
+void ExpectDurationOutcome(std::uint64_t bits, bool invalidOp)
 {
     const DurationOutcome outcome = DurationColumn(bits);
-    if (IsSignallingNan(std::bit_cast<double>(bits))) {
+    if (invalidOp) {
         EXPECT_TRUE(outcome.InvalidOp) << "no EInvalidOp, text " << outcome.Text.toStdString();
         return;
     }
@@ -143,33 +151,34 @@ TEST(RecordBytesTest, EveryKindOfDurationHasATextOrIsAnInvalidOperation)
     const struct {
         const char *What;
         std::uint64_t Bits;
+        bool InvalidOp;
     } cases[] = {
-        {"+0", 0x0000000000000000},
-        {"-0", 0x8000000000000000},
-        {"smallest subnormal", 0x0000000000000001},
-        {"smallest subnormal, negative", 0x8000000000000001},
-        {"largest subnormal", 0x000FFFFFFFFFFFFF},
-        {"largest subnormal, negative", 0x800FFFFFFFFFFFFF},
-        {"smallest normal", 0x0010000000000000},
-        {"1", 0x3FF0000000000000},
-        {"-1", 0xBFF0000000000000},
-        {"largest finite", 0x7FEFFFFFFFFFFFFF},
-        {"largest finite, negative", 0xFFEFFFFFFFFFFFFF},
-        {"+inf", 0x7FF0000000000000},
-        {"-inf", 0xFFF0000000000000},
-        {"quiet NaN", 0x7FF8000000000000},
-        {"quiet NaN, negative", 0xFFF8000000000000},
-        {"quiet NaN with payload", 0x7FF8000000000001},
-        {"quiet NaN, negative, full payload", 0xFFFFFFFFFFFFFFFF},
-        {"signalling NaN, lowest payload", 0x7FF0000000000001},
-        {"signalling NaN, top payload bit", 0x7FF4000000000000},
-        {"signalling NaN, full payload", 0x7FF7FFFFFFFFFFFF},
-        {"signalling NaN, negative", 0xFFF0000000000001},
-        {"signalling NaN, negative, full payload", 0xFFF7FFFFFFFFFFFF},
+        {"+0", 0x0000000000000000, false},
+        {"-0", 0x8000000000000000, false},
+        {"smallest subnormal", 0x0000000000000001, false},
+        {"smallest subnormal, negative", 0x8000000000000001, false},
+        {"largest subnormal", 0x000FFFFFFFFFFFFF, false},
+        {"largest subnormal, negative", 0x800FFFFFFFFFFFFF, false},
+        {"smallest normal", 0x0010000000000000, false},
+        {"1", 0x3FF0000000000000, false},
+        {"-1", 0xBFF0000000000000, false},
+        {"largest finite", 0x7FEFFFFFFFFFFFFF, false},
+        {"largest finite, negative", 0xFFEFFFFFFFFFFFFF, false},
+        {"+inf", 0x7FF0000000000000, false},
+        {"-inf", 0xFFF0000000000000, false},
+        {"quiet NaN", 0x7FF8000000000000, false},
+        {"quiet NaN, negative", 0xFFF8000000000000, false},
+        {"quiet NaN with payload", 0x7FF8000000000001, false},
+        {"quiet NaN, negative, full payload", 0xFFFFFFFFFFFFFFFF, false},
+        {"signalling NaN, lowest payload", 0x7FF0000000000001, true},
+        {"signalling NaN, top payload bit", 0x7FF4000000000000, true},
+        {"signalling NaN, full payload", 0x7FF7FFFFFFFFFFFF, true},
+        {"signalling NaN, negative", 0xFFF0000000000001, true},
+        {"signalling NaN, negative, full payload", 0xFFF7FFFFFFFFFFFF, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
-        ExpectDurationOutcome(c.Bits);
+        ExpectDurationOutcome(c.Bits, c.InvalidOp);
     }
 }
 
@@ -182,7 +191,7 @@ TEST(RecordBytesTest, ArbitraryDurationBitsHaveATextOrAreAnInvalidOperation)
         const std::uint64_t exponent = std::uint64_t(i % 0x800) << 52;
         const std::uint64_t bits = (random() & ~0x7FF0000000000000) | exponent;
         SCOPED_TRACE(testing::Message() << std::hex << bits);
-        ExpectDurationOutcome(bits);
+        ExpectDurationOutcome(bits, IsSignallingNanPattern(bits));
         if (HasFailure())
             break;
     }

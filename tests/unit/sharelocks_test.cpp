@@ -3,21 +3,19 @@
 // locks nothing is refused for it.
 #include "hosterrors.h"
 #include "hostfile.h"
-#include "scratchfolder.h"
-#include "sharingrules.h"
 
 #include "childprocess.h"
+#include "openmodes.h"
 #include "otherprocess.h"
+#include "scratchfolder.h"
+#include "unprivileged.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -33,46 +31,22 @@
 
 namespace {
 
-using host::Access;
-using host::Disposition;
-using host::Share;
-
-struct OpenKind {
-    const char *Label;
-    Access AccessAsked;
-    Share SharingAllowed;
-};
-
-// Every open the host offers; the file is never emptied, so that a refused open can be seen to
-// leave it alone.
-constexpr OpenKind Kinds[] = {
-    {"read, others read", Access::Read, Share::Read},
-    {"write, others read", Access::Write, Share::Read},
-    {"read and write, others read", Access::ReadWrite, Share::Read},
-    {"read, others read and write", Access::Read, Share::ReadWrite},
-    {"write, others read and write", Access::Write, Share::ReadWrite},
-    {"read and write, others too", Access::ReadWrite, Share::ReadWrite},
-};
-
-std::int32_t Open(const QString &name, const OpenKind &kind, host::File &file)
+// Whether two opens stand in each other's way. Every open lets others read, so they do only when
+// one of them writes and the other lets others only read.
+bool Conflicts(const OpenMode &first, const OpenMode &second)
 {
-    return host::OpenFile(name, kind.AccessAsked, kind.SharingAllowed, Disposition::OpenExisting,
-                          file);
+    const auto writes = [](const OpenMode &mode) { return mode.AccessAsked != host::Access::Read; };
+    const auto deniesWriting = [](const OpenMode &mode) {
+        return mode.SharingAllowed == host::Share::Read;
+    };
+    return (writes(first) && deniesWriting(second)) || (writes(second) && deniesWriting(first));
 }
 
-// The file open as `kind` until the process ends: the first step of another process.
-std::int32_t OpenAndKeep(const QString &name, const OpenKind &kind)
+// The file open as `mode` until the process ends: the first step of another process.
+std::int32_t OpenAndKeep(const QString &name, const OpenMode &mode)
 {
     static host::File kept;
-    return Open(name, kind, kept);
-}
-
-constexpr uid_t Nobody = 65534;
-
-bool BecomeNobody()
-{
-    return ::getuid() != 0
-           || (::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0);
+    return OpenAs(name, mode, kept);
 }
 
 #if defined(__x86_64__)
@@ -111,52 +85,43 @@ bool RefuseLockCalls(const std::vector<int> &commands, int error)
 // A fresh folder that `nobody` can reach, holding the 10-byte file "shared".
 class ShareLocksTest : public testing::Test, protected ScratchFolder {
 protected:
-    ShareLocksTest() : ScratchFolder(QStringLiteral("/tmp/sharelocks-test-XXXXXX")) {}
+    ShareLocksTest() : ScratchFolder(Reach::Everyone) {}
 
     void SetUp() override
     {
         ASSERT_TRUE(IsValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(FolderPath()).constData(), 0777), 0);
         Reset();
     }
 
     void Reset() const { WriteBytes("shared", "0123456789"); }
-
-    QByteArray Bytes() const
-    {
-        QFile file(Path("shared"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
 };
 
 // For every pair of opens: the second open in this process while the first is open in another
-// gives the answer it gives while the first is open in this process, and the table's answer.
+// gives the answer it gives while the first is open in this process, and the rule of Conflicts.
 TEST_F(ShareLocksTest, AnotherProcessMeetsTheRulesOfThisOne)
 {
     const QString shared = Path("shared");
-    for (const OpenKind &first : Kinds) {
-        for (const OpenKind &second : Kinds) {
+    for (const OpenMode &first : EveryAccessAndSharing) {
+        for (const OpenMode &second : EveryAccessAndSharing) {
             SCOPED_TRACE(std::string(first.Label) + " then " + second.Label);
-            const bool conflict =
-                host::Conflicts(host::RuleFor(first.AccessAsked, first.SharingAllowed),
-                                host::RuleFor(second.AccessAsked, second.SharingAllowed));
-            const std::int32_t expected = conflict ? host::SharingViolation : host::NoError;
+            const std::int32_t expected =
+                Conflicts(first, second) ? host::SharingViolation : host::NoError;
 
             host::File mine;
             host::File again;
-            ASSERT_EQ(Open(shared, first, mine), 0);
-            EXPECT_EQ(Open(shared, second, again), expected) << "in this process";
+            ASSERT_EQ(OpenAs(shared, first, mine), 0);
+            EXPECT_EQ(OpenAs(shared, second, again), expected) << "in this process";
             host::CloseFile(again);
             host::CloseFile(mine);
 
             OtherProcess other([&] { return OpenAndKeep(shared, first); });
             ASSERT_EQ(other.FirstResult(), 0);
-            EXPECT_EQ(Open(shared, second, again), expected) << "first open in another process";
+            EXPECT_EQ(OpenAs(shared, second, again), expected) << "first open in another process";
             host::CloseFile(again);
             EXPECT_EQ(other.Finish(), 0);
-            EXPECT_EQ(Open(shared, second, again), 0) << "after the other process";
+            EXPECT_EQ(OpenAs(shared, second, again), 0) << "after the other process";
             host::CloseFile(again);
-            EXPECT_EQ(Bytes(), "0123456789");
+            EXPECT_EQ(ReadBytes("shared"), "0123456789");
         }
     }
 }
@@ -168,9 +133,9 @@ TEST_F(ShareLocksTest, DeleteWaitsForEveryOpenOfAnotherProcess)
         ::link(QFile::encodeName(shared).constData(), QFile::encodeName(Path("link")).constData()),
         0);
     ASSERT_EQ(::symlink("shared", QFile::encodeName(Path("symlink")).constData()), 0);
-    for (const OpenKind &kind : Kinds) {
-        SCOPED_TRACE(kind.Label);
-        OtherProcess other([&] { return OpenAndKeep(shared, kind); });
+    for (const OpenMode &mode : EveryAccessAndSharing) {
+        SCOPED_TRACE(mode.Label);
+        OtherProcess other([&] { return OpenAndKeep(shared, mode); });
         ASSERT_EQ(other.FirstResult(), 0);
         EXPECT_EQ(host::DeleteFile(shared), host::SharingViolation);
         EXPECT_EQ(host::DeleteFile(Path("link")), host::SharingViolation) << "another name";
@@ -179,7 +144,7 @@ TEST_F(ShareLocksTest, DeleteWaitsForEveryOpenOfAnotherProcess)
         EXPECT_EQ(other.Finish(), 0);
     }
     // A symbolic link is an entry of its own: deleting it leaves its target and the target's opens.
-    OtherProcess other([&] { return OpenAndKeep(shared, Kinds[1]); });
+    OtherProcess other([&] { return OpenAndKeep(shared, WriteSharingRead); });
     ASSERT_EQ(other.FirstResult(), 0);
     EXPECT_EQ(host::DeleteFile(Path("symlink")), 0);
     EXPECT_EQ(other.Finish(), 0);
@@ -196,14 +161,13 @@ TEST_F(ShareLocksTest, FileThatCannotBeReadIsStillShared)
     const QString shared = Path("shared");
     const QByteArray name = QFile::encodeName(shared);
     if (::getuid() == 0) {
-        ASSERT_EQ(::chown(name.constData(), Nobody, Nobody), 0);
+        ASSERT_EQ(::chown(name.constData(), UnprivilegedUser, UnprivilegedGroup), 0);
     }
     ASSERT_EQ(::chmod(name.constData(), 0200), 0);
-    const OpenKind createWrite = Kinds[1];
     OtherProcess other([&]() -> std::int32_t {
-        if (!BecomeNobody())
+        if (!BecomeUnprivileged())
             return -2;
-        return OpenAndKeep(shared, createWrite);
+        return OpenAndKeep(shared, WriteSharingRead);
     });
     const std::int32_t first = other.FirstResult();
     if (first == -2)
@@ -212,8 +176,9 @@ TEST_F(ShareLocksTest, FileThatCannotBeReadIsStillShared)
     const std::string report = RunUnprivileged([&] {
         host::File file;
         Report result;
-        result.Check("second writer", Open(shared, createWrite, file), host::SharingViolation);
-        result.Check("reader", Open(shared, Kinds[0], file), host::AccessDenied);
+        result.Check("second writer", OpenAs(shared, WriteSharingRead, file),
+                     host::SharingViolation);
+        result.Check("reader", OpenAs(shared, ReadSharingRead, file), host::AccessDenied);
         result.Check("delete", host::DeleteFile(shared), host::SharingViolation);
         return result.Text();
     });
@@ -222,7 +187,7 @@ TEST_F(ShareLocksTest, FileThatCannotBeReadIsStillShared)
     EXPECT_EQ(RunUnprivileged([&] {
                   host::File file;
                   Report result;
-                  result.Check("writer once alone", Open(shared, createWrite, file), 0);
+                  result.Check("writer once alone", OpenAs(shared, WriteSharingRead, file), 0);
                   result.Check("close", host::CloseFile(file), 0);
                   result.Check("delete once alone", host::DeleteFile(shared), 0);
                   return result.Text();
@@ -235,22 +200,21 @@ TEST_F(ShareLocksTest, FileThatCannotBeReadIsStillShared)
 TEST_F(ShareLocksTest, OpenForWritingOnlyLeavesNoDescriptorBehind)
 {
     const int before = OpenDescriptorCount();
-    const OpenKind &writer = Kinds[1];
-    for (const OpenKind &kind : Kinds) {
-        SCOPED_TRACE(kind.Label);
-        if (!host::Conflicts(host::RuleFor(kind.AccessAsked, kind.SharingAllowed),
-                             host::RuleFor(writer.AccessAsked, writer.SharingAllowed)))
+    const OpenMode &writer = WriteSharingRead;
+    for (const OpenMode &mode : EveryAccessAndSharing) {
+        SCOPED_TRACE(mode.Label);
+        if (!Conflicts(mode, writer))
             continue;
-        OtherProcess other([&] { return OpenAndKeep(Path("shared"), kind); });
+        OtherProcess other([&] { return OpenAndKeep(Path("shared"), mode); });
         ASSERT_EQ(other.FirstResult(), 0);
         const int withOther = OpenDescriptorCount();
         host::File refused;
-        EXPECT_EQ(Open(Path("shared"), writer, refused), host::SharingViolation);
+        EXPECT_EQ(OpenAs(Path("shared"), writer, refused), host::SharingViolation);
         EXPECT_EQ(OpenDescriptorCount(), withOther);
         EXPECT_EQ(other.Finish(), 0);
     }
     host::File file;
-    ASSERT_EQ(Open(Path("shared"), writer, file), 0);
+    ASSERT_EQ(OpenAs(Path("shared"), writer, file), 0);
     EXPECT_EQ(host::CloseFile(file), 0);
     EXPECT_EQ(host::DeleteFile(Path("shared")), 0);
     EXPECT_EQ(OpenDescriptorCount(), before);
@@ -279,19 +243,19 @@ TEST_F(ShareLocksTest, FileSystemWithoutLocksKeepsTheRulesOfOneProcess)
         OtherProcess unlocked([&]() -> std::int32_t {
             if (!RefuseLockCalls(c.Commands, c.Error))
                 return -2;
-            return OpenAndKeep(shared, Kinds[2]);
+            return OpenAndKeep(shared, UpdateSharingRead);
         });
         const std::int32_t first = unlocked.FirstResult();
         if (first == -2)
             GTEST_SKIP() << "no seccomp filters here";
         ASSERT_EQ(first, 0);
         host::File file;
-        EXPECT_EQ(Open(shared, Kinds[1], file), 0) << "nothing held by the other process";
+        EXPECT_EQ(OpenAs(shared, WriteSharingRead, file), 0) << "nothing held by the other process";
         host::CloseFile(file);
         EXPECT_EQ(unlocked.Finish(), 0);
 
         // Opened by a process whose locks work: the unlocked one neither sees it nor is refused.
-        OtherProcess locked([&] { return OpenAndKeep(shared, Kinds[1]); });
+        OtherProcess locked([&] { return OpenAndKeep(shared, WriteSharingRead); });
         ASSERT_EQ(locked.FirstResult(), 0);
         EXPECT_EQ(RunInChild([&] {
                       if (!RefuseLockCalls(c.Commands, c.Error))
@@ -299,9 +263,9 @@ TEST_F(ShareLocksTest, FileSystemWithoutLocksKeepsTheRulesOfOneProcess)
                       host::File writer;
                       host::File reader;
                       Report report;
-                      report.Check("open", Open(shared, Kinds[1], writer), 0);
-                      report.Check("second open of this process", Open(shared, Kinds[0], reader),
-                                   host::SharingViolation);
+                      report.Check("open", OpenAs(shared, WriteSharingRead, writer), 0);
+                      report.Check("second open of this process",
+                                   OpenAs(shared, ReadSharingRead, reader), host::SharingViolation);
                       report.Check("delete while this process has it open",
                                    host::DeleteFile(shared), host::SharingViolation);
                       report.Check("close", host::CloseFile(writer), 0);

@@ -2,13 +2,10 @@
 // keeps and deletes files through its own slots as the commands do.
 #include "fileslots.h"
 #include "hosterrors.h"
-#include "scratchfolder.h"
 
 #include "otherprocess.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include "pendingcode.h"
+#include "scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +15,12 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
-#include <utility>
 
 namespace {
 
 // The slots of this process, or of the other copy after the fork.
 TextSlot Note;
 RecordSlot Records;
-
-std::int32_t Result() { return std::exchange(PendingIoCode, 0); }
 
 // The steps up to the first IoCheck of the commands, each on its own slot.
 struct SlotUse {
@@ -38,25 +32,25 @@ struct SlotUse {
 const SlotUse ListNote{"OpenRead", [](const QString &name) {
                            AssignName(Note, name);
                            OpenRead(Note);
-                           return Result();
+                           return TakePendingCode();
                        }};
 // "Создать файл": created or emptied for writing, others may read.
 const SlotUse CreateNote{"CreateWrite", [](const QString &name) {
                              AssignName(Note, name);
                              CreateWrite(Note);
-                             return Result();
+                             return TakePendingCode();
                          }};
 // "Открыть файл" and "Добавить запись": a record file for reading and writing, others too.
 const SlotUse OpenRecords{"OpenUpdate", [](const QString &name) {
                               AssignName(Records, name);
                               OpenUpdate(Records, 72);
-                              return Result();
+                              return TakePendingCode();
                           }};
 // "Удалить файл".
 const SlotUse DeleteNote{"EraseFile", [](const QString &name) {
                              AssignName(Note, name);
                              EraseFile(Note);
-                             return Result();
+                             return TakePendingCode();
                          }};
 
 // Lets go of whatever the slots of this process hold.
@@ -77,15 +71,11 @@ protected:
 
     void TearDown() override { ReleaseSlots(); }
 
-    QString NotePath() const { return Path(QStringLiteral("exemple.text")); }
+    static inline const QString NoteName = QStringLiteral("exemple.text");
 
-    void Reset() const { WriteBytes(QStringLiteral("exemple.text"), "0123456789"); }
+    QString NotePath() const { return Path(NoteName); }
 
-    QByteArray Bytes() const
-    {
-        QFile file(NotePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
+    void Reset() const { WriteBytes(NoteName, "0123456789"); }
 };
 
 // The rule table between two copies: the other copy keeps its file open while this copy tries the
@@ -112,10 +102,10 @@ TEST_F(TwoCopiesTest, EveryPairOfUsesFollowsTheRuleTable)
         Reset();
         OtherProcess other([&] { return c.First.Run(NotePath()); });
         ASSERT_EQ(other.FirstResult(), 0);
-        const QByteArray before = Bytes();
+        const QByteArray before = ReadBytes(NoteName);
         EXPECT_EQ(c.Second.Run(NotePath()), c.Code);
         if (c.Code == Refused) {
-            EXPECT_EQ(Bytes(), before) << "the refused use changed the file";
+            EXPECT_EQ(ReadBytes(NoteName), before) << "the refused use changed the file";
         }
         ReleaseSlots();
         EXPECT_EQ(other.Finish(), 0);
@@ -234,11 +224,8 @@ TEST_F(SameMomentTest, DeleteNeverTakesTheFileFromAWriter)
             // The file stayed open for as long as the delete went on; the title reaches it now.
             if (code == 0)
                 CloseSlot(Note);
-            Result();
-            QFile file(path);
-            shared->TitleLost[round] =
-                code == 0 && !(file.open(QIODevice::ReadOnly) && file.readAll() == "AAAAAAAAAA");
-            file.close();
+            PendingIoCode = 0;
+            shared->TitleLost[round] = code == 0 && ReadBytes(NoteName) != "AAAAAAAAAA";
             ReleaseSlots();
             Reset();
             shared->Meet();
