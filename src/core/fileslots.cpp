@@ -22,7 +22,8 @@ constexpr std::int32_t ShortRecord = 100;
 constexpr std::int32_t SlotNotOpen = 103;
 constexpr std::int32_t SlotNotOpenForOutput = 105;
 
-void Fail(std::int32_t code)
+// Leaves a failure's code in PendingIoCode; NoError leaves whatever is pending alone.
+void StoreIfFailure(std::int32_t code)
 {
     if (code != host::NoError)
         PendingIoCode = code;
@@ -72,9 +73,9 @@ std::int32_t Release(RecordSlot &slot)
 void OpenText(TextSlot &slot, host::Access access, host::Disposition disposition,
               SlotState openState)
 {
-    Fail(Release(slot));
+    StoreIfFailure(Release(slot));
     if (const std::int32_t code = OpenNamed(slot, access, host::Share::Read, disposition)) {
-        Fail(code);
+        StoreIfFailure(code);
         return;
     }
     slot.State = openState;
@@ -109,7 +110,7 @@ void CreateWrite(TextSlot &slot)
 void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
 {
     Q_ASSERT(recordSize > 0);
-    Fail(Release(slot));
+    StoreIfFailure(Release(slot));
     slot.RecordSize = recordSize;
     // An empty name stands for the standard input, which opens even when there is none.
     const std::int32_t code = slot.Name.isEmpty()
@@ -117,7 +118,7 @@ void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
                                   : OpenNamed(slot, host::Access::ReadWrite, host::Share::ReadWrite,
                                               host::Disposition::OpenExisting);
     if (code != host::NoError) {
-        Fail(code);
+        StoreIfFailure(code);
         return;
     }
     slot.State = SlotState::OpenReadWrite;
@@ -144,7 +145,7 @@ void WriteString(TextSlot &slot, const QString &text)
         if (slot.BufferCount < TextSlot::BufferSize)
             break;
         if (const std::int32_t code = FlushBuffer(slot)) {
-            Fail(code);  // the rest of the text is dropped
+            StoreIfFailure(code);  // the rest of the text is dropped
             return;
         }
     }
@@ -153,43 +154,43 @@ void WriteString(TextSlot &slot, const QString &text)
 void CloseSlot(TextSlot &slot)
 {
     if (slot.State == SlotState::Closed) {
-        Fail(SlotNotOpen);
+        StoreIfFailure(SlotNotOpen);
         return;
     }
     if (slot.State == SlotState::OpenWrite) {
         // A failed final write keeps the file open for writing; its bytes are lost.
         if (const std::int32_t code = FlushBuffer(slot)) {
-            Fail(code);
+            StoreIfFailure(code);
             return;
         }
     }
     slot.State = SlotState::Closed;
-    Fail(host::CloseFile(slot.Handle));
+    StoreIfFailure(host::CloseFile(slot.Handle));
 }
 
 void EraseFile(TextSlot &slot)
 {
     if (slot.Name.size() > MaxNameLength) {
-        Fail(host::FileNameTooLong);
+        StoreIfFailure(host::FileNameTooLong);
         return;
     }
-    Fail(host::DeleteFile(slot.Name));
+    StoreIfFailure(host::DeleteFile(slot.Name));
 }
 
 std::int32_t RecordCount(RecordSlot &slot)
 {
     if (slot.State == SlotState::Closed) {
-        Fail(SlotNotOpen);
+        StoreIfFailure(SlotNotOpen);
         return -1;
     }
     std::int64_t size = 0;
     if (const std::int32_t code = host::FileSize(slot.Handle, size)) {
-        Fail(code);
+        StoreIfFailure(code);
         return -1;
     }
     const std::int64_t count = size / slot.RecordSize;
     if (count > std::numeric_limits<std::int32_t>::max()) {
-        Fail(host::ArithmeticOverflow);
+        StoreIfFailure(host::ArithmeticOverflow);
         return -1;
     }
     return static_cast<std::int32_t>(count);
@@ -198,26 +199,26 @@ std::int32_t RecordCount(RecordSlot &slot)
 void SeekRecord(RecordSlot &slot, std::int32_t recordNumber)
 {
     if (slot.State == SlotState::Closed) {
-        Fail(SlotNotOpen);
+        StoreIfFailure(SlotNotOpen);
         return;
     }
-    Fail(host::SeekFile(slot.Handle, std::int64_t{recordNumber} * slot.RecordSize));
+    StoreIfFailure(host::SeekFile(slot.Handle, std::int64_t{recordNumber} * slot.RecordSize));
 }
 
 bool AtEnd(RecordSlot &slot)
 {
     if (slot.State == SlotState::Closed) {
-        Fail(SlotNotOpen);
+        StoreIfFailure(SlotNotOpen);
         return true;
     }
     std::int64_t position = 0;
     std::int64_t size = 0;
     if (const std::int32_t code = host::FilePosition(slot.Handle, position)) {
-        Fail(code);
+        StoreIfFailure(code);
         return true;
     }
     if (const std::int32_t code = host::FileSize(slot.Handle, size)) {
-        Fail(code);
+        StoreIfFailure(code);
         return true;
     }
     // Whole records on both sides: a partial record at the end is never read. A whole record
@@ -233,16 +234,16 @@ bool AtEnd(RecordSlot &slot)
 void ReadRecord(RecordSlot &slot, void *record)
 {
     if (slot.State != SlotState::OpenRead && slot.State != SlotState::OpenReadWrite) {
-        Fail(SlotNotOpen);
+        StoreIfFailure(SlotNotOpen);
         return;
     }
     std::uint32_t got = 0;
     if (const std::int32_t code = host::ReadFile(slot.Handle, record, slot.RecordSize, got)) {
-        Fail(code);
+        StoreIfFailure(code);
         return;
     }
     if (got < slot.RecordSize)
-        Fail(ShortRecord);
+        StoreIfFailure(ShortRecord);
 }
 
 void RaisePendingIoCode()

@@ -1,5 +1,6 @@
 #include "hostfile.h"
 
+#include "descriptors.h"
 #include "filesignals.h"
 #include "hosterrors.h"
 #include "sharelocks.h"
@@ -31,15 +32,6 @@ using Clock = std::chrono::steady_clock;
 // How long one read or write may wait for a pipe or device that takes or gives nothing: the
 // window does not answer meanwhile.
 constexpr std::chrono::milliseconds WaitLimit{3000};
-
-template <typename Call>
-auto RetryOnInterrupt(Call call)
-{
-    auto result = call();
-    while (result == -1 && errno == EINTR)
-        result = call();
-    return result;
-}
 
 void EnsureFileSignalsIgnored()
 {
@@ -141,19 +133,6 @@ int OpenPath(const QByteArray &path, int flags, Disposition disposition, bool &c
     return open(O_CREAT);
 }
 
-// A descriptor above the standard streams, so that a file opened while the standard input is
-// closed never passes for the standard input later. Returns -1 with errno set on failure.
-int AboveStandardStreams(int fd)
-{
-    if (fd > STDERR_FILENO)
-        return fd;
-    const int moved = Calls().Fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    const int error = errno;
-    Calls().Close(fd);
-    errno = error;
-    return moved;
-}
-
 // A file that nobody may write counts as read-only, as the desktop's read-only attribute does:
 // it is not written, emptied or deleted, whoever runs the program, root included.
 bool IsReadOnly(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
@@ -186,7 +165,7 @@ std::int32_t AdmitOpen(int fd, const char *path, Access access, Share share,
         const int error = errno;
         ProcessSharingTable().Leave(identity, access, share);
         if (lockHolder >= 0) {
-            ::close(lockHolder);
+            Calls().Close(lockHolder);
             lockHolder = -1;
         }
         return CodeFromErrno(error);
@@ -366,8 +345,10 @@ std::int32_t CloseFile(File &file)
         ProcessSharingTable().Leave(file.identity_, file.access_, file.share_);
     const int result = Calls().Close(file.fd_);
     const int error = errno;
+    // The lock holder only reads, and nothing of it is lost when its close fails: the file's own
+    // close alone answers.
     if (file.lockHolder_ >= 0)
-        ::close(file.lockHolder_);
+        Calls().Close(file.lockHolder_);
     file = File();
     // Linux has released the descriptor even when close reports EINTR: never close it again.
     if (result == -1 && error != EINTR)
@@ -395,7 +376,7 @@ std::int32_t DeleteFile(const QString &name)
     const int removed = RetryOnInterrupt([&] { return Calls().Unlink(path.constData()); });
     const int error = errno;
     if (lockHolder >= 0)
-        ::close(lockHolder);  // only once the entry is gone
+        Calls().Close(lockHolder);  // only once the entry is gone; its failure loses nothing
     return removed == -1 ? CodeForPath(error, path) : NoError;
 }
 

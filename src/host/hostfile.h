@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "fileaccess.h"
 
-#include <sys/types.h>
+#include <QString>
 
 #include <cstdint>
 
@@ -11,18 +11,6 @@
 // between processes (host/sharelocks.h).
 // Every call returns 0 on success or a nonzero result code.
 namespace host {
-
-enum class Access { Read, Write, ReadWrite };
-
-// What other opens of the same file may do while this one is open.
-enum class Share { Read, ReadWrite };
-
-struct FileIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-
-    bool operator==(const FileIdentity &) const = default;
-};
 
 enum class Disposition {
     OpenExisting,  // fail with FileNotFound when missing

@@ -1,7 +1,9 @@
 #include "sharelocks.h"
 
+#include "descriptors.h"
 #include "hosterrors.h"
 #include "sharingrules.h"
+#include "systemcalls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,21 +15,15 @@
 namespace host {
 namespace {
 
-// Descriptors stay above the standard streams, like every other the file layer opens, so that a
-// lock holder never passes for a closed standard stream. Returns -1 when none can be had.
-int AboveStandardStreams(int fd)
-{
-    if (fd == -1 || fd > STDERR_FILENO)
-        return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    ::close(fd);
-    return moved;
-}
-
 // The marks lie in the top bytes of the 63-bit offset range, where no file has data.
 constexpr off_t MarkArea = std::numeric_limits<off_t>::max() - 63;
 
 enum class Outcome { Clear, Conflict, Unsupported };
+
+// A host short of descriptors or memory cannot check the sharing at all: the open or delete fails
+// with that, as the desktop's would. Any other failure to get a descriptor means that this file
+// cannot take part in the locks.
+bool ShortOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
 struct flock MarkLock(short type, off_t start, off_t length)
 {
@@ -37,14 +33,6 @@ struct flock MarkLock(short type, off_t start, off_t length)
     lock.l_start = start;
     lock.l_len = length;
     return lock;
-}
-
-int Control(int fd, int command, struct flock &lock)
-{
-    int result = ::fcntl(fd, command, &lock);
-    while (result == -1 && errno == EINTR)
-        result = ::fcntl(fd, command, &lock);
-    return result;
 }
 
 // A lock that another open file description holds is a conflict; any other failure means that
@@ -60,7 +48,7 @@ Outcome Hold(int fd, short type, ShareMarks held)
         if (!HasMark(held, ShareMark(mark)))
             continue;
         struct flock lock = MarkLock(type, MarkArea + mark, 1);
-        if (Control(fd, F_OFD_SETLK, lock) == -1)
+        if (RetryOnInterrupt([&] { return Calls().FcntlLock(fd, F_OFD_SETLK, &lock); }) == -1)
             return Failure(errno);
     }
     return Outcome::Clear;
@@ -73,7 +61,7 @@ Outcome Ask(int fd, ShareMarks mustBeFree)
         if (!HasMark(mustBeFree, ShareMark(mark)))
             continue;
         struct flock lock = MarkLock(F_WRLCK, MarkArea + mark, 1);
-        if (Control(fd, F_OFD_GETLK, lock) == -1)
+        if (RetryOnInterrupt([&] { return Calls().FcntlLock(fd, F_OFD_GETLK, &lock); }) == -1)
             return Outcome::Unsupported;
         if (lock.l_type != F_UNLCK)
             return Outcome::Conflict;
@@ -82,7 +70,8 @@ Outcome Ask(int fd, ShareMarks mustBeFree)
 }
 
 // Own locks first, then the questions: of two conflicting descriptors that do this at the same
-// moment, the one that asks last sees the other's lock. Where locks do not work, none is kept.
+// moment, the one that asks last sees the other's lock. Where locks do not work, none is kept;
+// should letting go fail as well, the locks still go with the descriptor.
 Outcome HoldAndAsk(int fd, short type, const ShareRule &rule)
 {
     Outcome outcome = Hold(fd, type, rule.Holds);
@@ -90,7 +79,7 @@ Outcome HoldAndAsk(int fd, short type, const ShareRule &rule)
         outcome = Ask(fd, rule.MustBeFree);
     if (outcome == Outcome::Unsupported) {
         struct flock all = MarkLock(F_UNLCK, MarkArea, 0);
-        Control(fd, F_OFD_SETLK, all);
+        Calls().FcntlLock(fd, F_OFD_SETLK, &all);
     }
     return outcome;
 }
@@ -100,25 +89,36 @@ bool SameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A reading descriptor of the file open on `fd`, or -1: only a descriptor that reads can hold a
-// shared lock.
+// Opens without following a last symbolic link, above the standard streams. Returns -1 with errno
+// set on failure.
+int OpenLockDescriptor(const char *path, int flags)
+{
+    constexpr int Always = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    return AboveStandardStreams(
+        RetryOnInterrupt([&] { return Calls().Open(path, flags | Always, 0); }));
+}
+
+// A reading descriptor of the file open on `fd`, or -1 with errno set: only a descriptor that
+// reads can hold a shared lock.
 int ReadingDescriptor(int fd)
 {
     char name[32];
     std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-    int reopened = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (reopened == -1 && errno == EINTR)
-        reopened = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    return AboveStandardStreams(reopened);
+    return OpenLockDescriptor(name, O_RDONLY);
 }
 
 // Whether `path` still names the file open on `fd`; a delete between the open and its locks would
-// leave the open writing to a file no name reaches.
-bool StillNamed(int fd, const char *path)
+// leave the open writing to a file no name reaches, so a name that is gone is a conflict with that
+// delete. A check that cannot be made fails with its own code.
+std::int32_t CheckStillNamed(int fd, const char *path)
 {
     struct stat opened;
     struct stat named;
-    return ::fstat(fd, &opened) == 0 && ::stat(path, &named) == 0 && SameFile(opened, named);
+    if (Calls().Fstat(fd, &opened) != 0)
+        return CodeFromErrno(errno);
+    if (Calls().Stat(path, &named) != 0)
+        return errno == ENOENT ? SharingViolation : CodeFromErrno(errno);
+    return SameFile(opened, named) ? NoError : SharingViolation;
 }
 
 }  // namespace
@@ -132,17 +132,23 @@ std::int32_t LockForOpen(int fd, const char *path, Access access, Share share, i
         holder = ReadingDescriptor(fd);
         if (holder >= 0)
             lockFd = holder;
+        else if (ShortOfResources(errno))
+            return CodeFromErrno(errno);
         else
             type = F_WRLCK;  // a file this process may not read: its marks are held alone
     }
-    Outcome outcome = HoldAndAsk(lockFd, type, RuleFor(access, share));
-    if (outcome == Outcome::Clear && !StillNamed(fd, path))
-        outcome = Outcome::Conflict;
-    if (outcome != Outcome::Clear && holder >= 0) {
-        ::close(holder);
+    const Outcome outcome = HoldAndAsk(lockFd, type, RuleFor(access, share));
+    std::int32_t code = NoError;
+    if (outcome == Outcome::Conflict)
+        code = SharingViolation;
+    else if (outcome == Outcome::Clear)
+        code = CheckStillNamed(fd, path);
+    // A holder that holds no marks for an admitted open has nothing to keep it.
+    if ((outcome == Outcome::Unsupported || code != NoError) && holder >= 0) {
+        Calls().Close(holder);
         holder = -1;
     }
-    return outcome == Outcome::Conflict ? SharingViolation : NoError;
+    return code;
 }
 
 std::int32_t LockForDelete(const char *path, const struct stat &entry, int &holder)
@@ -151,26 +157,31 @@ std::int32_t LockForDelete(const char *path, const struct stat &entry, int &hold
     if (!S_ISREG(entry.st_mode))
         return NoError;
     // The entry itself, never a file a link put in its place; for writing when it cannot be read.
-    constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     short type = F_RDLCK;
-    int fd = ::open(path, O_RDONLY | Flags);
-    if (fd == -1) {
-        fd = ::open(path, O_WRONLY | Flags);
+    int fd = OpenLockDescriptor(path, O_RDONLY | O_NOFOLLOW);
+    if (fd == -1 && !ShortOfResources(errno)) {
+        fd = OpenLockDescriptor(path, O_WRONLY | O_NOFOLLOW);
         type = F_WRLCK;
     }
-    fd = AboveStandardStreams(fd);
     if (fd == -1)
-        return NoError;
+        return ShortOfResources(errno) ? CodeFromErrno(errno) : NoError;
     struct stat opened;
-    const Outcome outcome = ::fstat(fd, &opened) == 0 && SameFile(opened, entry)
-                                ? HoldAndAsk(fd, type, DeleteRule())
-                                : Outcome::Conflict;  // the entry changed under the delete
-    if (outcome != Outcome::Clear) {
-        ::close(fd);
-        return outcome == Outcome::Conflict ? SharingViolation : NoError;
+    std::int32_t code = NoError;
+    if (Calls().Fstat(fd, &opened) != 0) {
+        code = CodeFromErrno(errno);
+    } else if (!SameFile(opened, entry)) {
+        code = SharingViolation;  // the entry changed under the delete
+    } else {
+        const Outcome outcome = HoldAndAsk(fd, type, DeleteRule());
+        if (outcome == Outcome::Clear) {
+            holder = fd;
+            return NoError;
+        }
+        // Where the file system keeps no locks, the delete goes on unasked.
+        code = outcome == Outcome::Conflict ? SharingViolation : NoError;
     }
-    holder = fd;
-    return NoError;
+    Calls().Close(fd);
+    return code;
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostfile.h"
+#include "fileaccess.h"
 #include "sharingrules.h"
 
 #include <sys/types.h>

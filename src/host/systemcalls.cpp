@@ -27,6 +27,7 @@ const SystemCalls &RealSystemCalls()
         ::lstat,
         ::stat,
         [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
+        [](int fd, int command, struct flock *lock) { return ::fcntl(fd, command, lock); },
         ::ftruncate,
         ::close,
         ::unlink,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -19,6 +20,8 @@ struct SystemCalls {
     int (*Stat)(const char *path, struct stat *status);
     // Only the commands that take an int or no argument.
     int (*Fcntl)(int fd, int command, int argument);
+    // The commands that take a lock description: F_OFD_SETLK and F_OFD_GETLK.
+    int (*FcntlLock)(int fd, int command, struct flock *lock);
     int (*Ftruncate)(int fd, off_t length);
     // Linux releases the descriptor even when close reports a failure.
     int (*Close)(int fd);

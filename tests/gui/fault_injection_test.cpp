@@ -100,12 +100,18 @@ std::vector<int> FailuresAt(SystemCall call, std::size_t index)
     return {all[index % all.size()]};
 }
 
-// The codes a failure may show: its own, and for a missing file also the code of a missing
-// directory, which the file layer tells apart by looking at the directory.
-std::vector<std::int32_t> CodesFor(int error)
+// The codes a failure of `call` may show: its own, and for a missing file also the code of a
+// missing directory, which the file layer tells apart by looking at the directory. A name gone
+// after its file was opened means another process deleted it, and a lock refused for a lock held
+// elsewhere means another open holds the file: both are sharing violations.
+std::vector<std::int32_t> CodesFor(SystemCall call, int error)
 {
+    if (error == ENOENT && call == SystemCall::Stat)
+        return {host::FileNotFound, host::PathNotFound, host::SharingViolation};
     if (error == ENOENT)
         return {host::FileNotFound, host::PathNotFound};
+    if (error == EACCES && call == SystemCall::FcntlLock)
+        return {host::SharingViolation};
     return {host::CodeFromErrno(error)};
 }
 
@@ -247,9 +253,10 @@ protected:
 
         bool mapped = false;
         for (const Fault &fault : faults) {
-            if (fault.Error == ShortTransfer || got.Boxes.size() != 1)
+            if (fault.Error == ShortTransfer || got.Boxes.size() != 1
+                || fault.Index >= trace.size())
                 continue;
-            for (const std::int32_t code : CodesFor(fault.Error))
+            for (const std::int32_t code : CodesFor(trace[fault.Index], fault.Error))
                 mapped = mapped || got.Boxes[0] == ErrorBoxText(InOutErrorMessage(code));
         }
         const bool asClean = got == clean;

@@ -84,6 +84,10 @@ const host::SystemCalls Injecting{
         const int failure = Next(SystemCall::Fcntl);
         return failure > 0 ? FailWith<int>(failure) : Real().Fcntl(fd, command, argument);
     },
+    [](int fd, int command, struct flock *lock) {
+        const int failure = Next(SystemCall::FcntlLock);
+        return failure > 0 ? FailWith<int>(failure) : Real().FcntlLock(fd, command, lock);
+    },
     [](int fd, off_t length) {
         const int failure = Next(SystemCall::Ftruncate);
         return failure > 0 ? FailWith<int>(failure) : Real().Ftruncate(fd, length);
@@ -109,8 +113,9 @@ const host::SystemCalls Injecting{
 
 const char *NameOf(SystemCall call)
 {
-    static const char *const names[] = {"open", "read",  "write",     "lseek", "fstat",  "lstat",
-                                        "stat", "fcntl", "ftruncate", "close", "unlink", "poll"};
+    static const char *const names[] = {"open",  "read",   "write", "lseek",        "fstat",
+                                        "lstat", "stat",   "fcntl", "fcntl (lock)", "ftruncate",
+                                        "close", "unlink", "poll"};
     return names[static_cast<int>(call)];
 }
 
@@ -136,6 +141,8 @@ const std::vector<int> &FailuresOf(SystemCall call)
         {EACCES, EBADF, EFAULT, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EOVERFLOW},
         // fcntl, for the commands the file layer uses (F_GETFL, F_DUPFD_CLOEXEC)
         {EBADF, EINVAL, EMFILE},
+        // fcntl, for the lock commands (F_OFD_SETLK, F_OFD_GETLK)
+        {EACCES, EAGAIN, EBADF, EFAULT, EINTR, EINVAL, ENOLCK},
         // ftruncate
         {EACCES, EBADF, EFAULT, EFBIG, EINTR, EINVAL, EIO, EISDIR, ELOOP, ENAMETOOLONG, ENOENT,
          ENOTDIR, EPERM, EROFS, ETXTBSY},

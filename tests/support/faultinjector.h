@@ -16,6 +16,7 @@ enum class SystemCall {
     Lstat,
     Stat,
     Fcntl,
+    FcntlLock,
     Ftruncate,
     Close,
     Unlink,

@@ -20,6 +20,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -275,6 +276,53 @@ TEST_F(ShareLocksTest, FileSystemWithoutLocksKeepsTheRulesOfOneProcess)
                   "");
         EXPECT_EQ(locked.Finish(), 0);
     }
+}
+
+// A host with no descriptor to spare for the sharing checks cannot keep the sharing, so it refuses
+// what it cannot check, as the desktop does: the open for writing only, which checks through a
+// reading descriptor of its own, and the delete, which checks through a descriptor of the file,
+// fail with TooManyOpenFiles, leave the file as it was and keep no descriptor. One descriptor more
+// lets each through.
+TEST_F(ShareLocksTest, NoDescriptorLeftForTheChecksIsTooManyOpenFiles)
+{
+    const QString shared = Path("shared");
+    EXPECT_EQ(RunInChild([&]() -> std::string {
+                  rlimit saved{};
+                  if (::getrlimit(RLIMIT_NOFILE, &saved) != 0)
+                      return "cannot read the limit";
+                  // Lowers the limit to where exactly `room` descriptors are free below it.
+                  const auto leaveRoom = [&](int room) {
+                      int limit = 0;
+                      for (int free = 0;; ++limit) {
+                          if (::fcntl(limit, F_GETFD) == -1 && free++ == room)
+                              break;
+                      }
+                      const rlimit lowered{rlim_t(limit), saved.rlim_max};
+                      return ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+                  };
+                  const int before = OpenDescriptorCount();
+                  host::File file;
+                  Report report;
+                  if (!leaveRoom(1))
+                      return "cannot lower the limit";
+                  report.Check("open for writing, room for one", Open(shared, Kinds[1], file),
+                               host::TooManyOpenFiles);
+                  report.Check("handle null", file.IsNull());
+                  leaveRoom(0);
+                  report.Check("delete, no room", host::DeleteFile(shared), host::TooManyOpenFiles);
+                  leaveRoom(2);
+                  report.Check("open for writing, room for two", Open(shared, Kinds[1], file), 0);
+                  report.Check("close", host::CloseFile(file), 0);
+                  ::setrlimit(RLIMIT_NOFILE, &saved);
+                  report.Check("descriptors", OpenDescriptorCount(), before);
+                  report.Check("file kept whole", Bytes() == "0123456789");
+                  leaveRoom(1);
+                  report.Check("delete, room for one", host::DeleteFile(shared), 0);
+                  ::setrlimit(RLIMIT_NOFILE, &saved);
+                  report.Check("file gone", !QFileInfo::exists(shared));
+                  return report.Text();
+              }),
+              "");
 }
 
 }  // namespace
