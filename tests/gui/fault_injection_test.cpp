@@ -159,7 +159,7 @@ protected:
 
     FileState StateOf(const QString &name) const
     {
-        return {QFile::exists(Path(name)), BytesOf(name)};
+        return {QFile::exists(Path(name)), ReadBytes(name)};
     }
 
     QByteArray RecordBytesOf(RecordFile records) const

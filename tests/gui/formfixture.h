@@ -30,9 +30,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The same as ReadBytes.
-    QByteArray BytesOf(const QString &name) const { return ReadBytes(name); }
-
     // Presses a control with the left mouse button, as a user would.
     static void Click(QWidget *control);
 

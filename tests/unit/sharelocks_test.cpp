@@ -305,17 +305,18 @@ TEST_F(ShareLocksTest, NoDescriptorLeftForTheChecksIsTooManyOpenFiles)
                   Report report;
                   if (!leaveRoom(1))
                       return "cannot lower the limit";
-                  report.Check("open for writing, room for one", Open(shared, Kinds[1], file),
-                               host::TooManyOpenFiles);
+                  report.Check("open for writing, room for one",
+                               OpenAs(shared, WriteSharingRead, file), host::TooManyOpenFiles);
                   report.Check("handle null", file.IsNull());
                   leaveRoom(0);
                   report.Check("delete, no room", host::DeleteFile(shared), host::TooManyOpenFiles);
                   leaveRoom(2);
-                  report.Check("open for writing, room for two", Open(shared, Kinds[1], file), 0);
+                  report.Check("open for writing, room for two",
+                               OpenAs(shared, WriteSharingRead, file), 0);
                   report.Check("close", host::CloseFile(file), 0);
                   ::setrlimit(RLIMIT_NOFILE, &saved);
                   report.Check("descriptors", OpenDescriptorCount(), before);
-                  report.Check("file kept whole", Bytes() == "0123456789");
+                  report.Check("file kept whole", ReadBytes("shared") == "0123456789");
                   leaveRoom(1);
                   report.Check("delete, room for one", host::DeleteFile(shared), 0);
                   ::setrlimit(RLIMIT_NOFILE, &saved);
