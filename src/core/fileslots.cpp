@@ -95,6 +95,7 @@ void AssignName(RecordSlot &slot, const QString &name)
 {
     Release(slot);
     slot.Name = name;
+    slot.Ahead.Position = -1;
 }
 
 void OpenRead(TextSlot &slot)
@@ -112,6 +113,8 @@ void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
     Q_ASSERT(recordSize > 0);
     StoreIfFailure(Release(slot));
     slot.RecordSize = recordSize;
+    slot.Ahead.Position = -1;
+    slot.Ahead.OneByOneUntil = -1;
     // An empty name stands for the standard input, which opens even when there is none.
     const std::int32_t code = slot.Name.isEmpty()
                                   ? host::OpenStandardInput(slot.Handle)
@@ -205,12 +208,11 @@ void SeekRecord(RecordSlot &slot, std::int32_t recordNumber)
     StoreIfFailure(host::SeekFile(slot.Handle, std::int64_t{recordNumber} * slot.RecordSize));
 }
 
-bool AtEnd(RecordSlot &slot)
+namespace {
+
+// Whether the slot stands at the end of its whole records, asking the file.
+bool AtEndOfFile(RecordSlot &slot)
 {
-    if (slot.State == SlotState::Closed) {
-        StoreIfFailure(SlotNotOpen);
-        return true;
-    }
     std::int64_t position = 0;
     std::int64_t size = 0;
     if (const std::int32_t code = host::FilePosition(slot.Handle, position)) {
@@ -222,7 +224,7 @@ bool AtEnd(RecordSlot &slot)
         return true;
     }
     // Whole records on both sides: a partial record at the end is never read. A whole record
-    // ahead, or none, settles it without dividing, which a listing would do twice per record.
+    // ahead, or none, settles it without dividing.
     const std::int64_t recordSize = slot.RecordSize;
     if (size - position >= recordSize)
         return false;
@@ -231,10 +233,79 @@ bool AtEnd(RecordSlot &slot)
     return position / recordSize >= size / recordSize;
 }
 
+// The bytes of the next record when the block holds it whole, or null.
+const std::byte *RecordAhead(const RecordSlot &slot)
+{
+    const RecordBlock &block = slot.Ahead;
+    std::int64_t position = 0;
+    host::FilePosition(slot.Handle, position);
+    if (block.Position != position || block.End - block.Next < slot.RecordSize)
+        return nullptr;
+    return block.Bytes.get() + block.Next;
+}
+
+// Whether the slot reads its file ahead at this position: a regular file, unless a block read
+// failed here.
+bool ReadsAheadHere(const RecordSlot &slot)
+{
+    if (!slot.ReadsAhead || !slot.Handle.IsRegularFile())
+        return false;
+    std::int64_t position = 0;
+    host::FilePosition(slot.Handle, position);
+    return position >= slot.Ahead.OneByOneUntil;
+}
+
+// Reads the block from the position on. A failure leaves nothing ahead and the records of the
+// block to be read one by one; returns false then.
+bool ReadBlock(RecordSlot &slot)
+{
+    RecordBlock &block = slot.Ahead;
+    if (!block.Bytes)
+        block.Bytes = std::make_unique_for_overwrite<std::byte[]>(RecordBlock::Size);
+    std::int64_t position = 0;
+    host::FilePosition(slot.Handle, position);
+    std::uint32_t got = 0;
+    block.Position = -1;
+    if (host::ReadAhead(slot.Handle, block.Bytes.get(), RecordBlock::Size, got) != host::NoError) {
+        block.OneByOneUntil = position + RecordBlock::Size;
+        return false;
+    }
+    block.Next = 0;
+    block.End = got;
+    block.Position = position;
+    return true;
+}
+
+}  // namespace
+
+bool AtEnd(RecordSlot &slot)
+{
+    if (slot.State == SlotState::Closed) {
+        StoreIfFailure(SlotNotOpen);
+        return true;
+    }
+    if (!ReadsAheadHere(slot))
+        return AtEndOfFile(slot);
+    if (RecordAhead(slot))
+        return false;
+    // What a block brings settles it as the file's size would: less than a whole record is the
+    // end.
+    if (!ReadBlock(slot))
+        return AtEndOfFile(slot);
+    return RecordAhead(slot) == nullptr;
+}
+
 void ReadRecord(RecordSlot &slot, void *record)
 {
     if (slot.State != SlotState::OpenRead && slot.State != SlotState::OpenReadWrite) {
         StoreIfFailure(SlotNotOpen);
+        return;
+    }
+    if (const std::byte *ahead = RecordAhead(slot)) {
+        std::memcpy(record, ahead, slot.RecordSize);
+        slot.Ahead.Next += slot.RecordSize;
+        slot.Ahead.Position += slot.RecordSize;
+        host::SkipRead(slot.Handle, slot.RecordSize);
         return;
     }
     std::uint32_t got = 0;

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // The process-wide file slots through which the commands reach their files. A slot operation never
 // raises: a failure leaves its result code in PendingIoCode, which IoCheck turns into an
@@ -27,9 +29,27 @@ struct TextSlot : FileSlot {
     int BufferCount = 0;
 };
 
-// A record slot: fixed-size records, unbuffered.
+// The bytes of a regular record file read ahead of the slot's position, so that a listing costs a
+// system call per block rather than two per record. A block holds the file as it was when it was
+// read: records appended later show in the next block, and a file cut shorter ends a listing once
+// it reaches the next block.
+struct RecordBlock {
+    static constexpr std::uint32_t Size = 64 * 1024;
+    std::unique_ptr<std::byte[]> Bytes;  // made on first use
+    std::uint32_t Next = 0;              // the first byte not yet read as a record
+    std::uint32_t End = 0;
+    std::int64_t Position = -1;  // the file position of Bytes[Next]; -1 when nothing is ahead
+    // After a block read failed, the records up to here are read one by one, so that a failure
+    // lands on the record it belongs to.
+    std::int64_t OneByOneUntil = -1;
+};
+
+// A record slot: fixed-size records, read ahead in blocks from a regular file (other than the
+// standard input) and one by one from anything else.
 struct RecordSlot : FileSlot {
     std::uint32_t RecordSize = 0;
+    bool ReadsAhead = true;  // off, a regular file is read record by record too
+    RecordBlock Ahead;
 };
 
 // The result code of the last failing slot operation on this thread; 0 when none is pending.

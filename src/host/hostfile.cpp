@@ -141,11 +141,12 @@ bool IsReadOnly(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 
 // table as it was and holds no lock.
 std::int32_t AdmitOpen(int fd, const char *path, Access access, Share share,
                        Disposition disposition, bool created, FileIdentity &identity,
-                       int &lockHolder)
+                       int &lockHolder, bool &regular)
 {
     struct stat status;
     if (Calls().Fstat(fd, &status) != 0)
         return CodeFromErrno(errno);
+    regular = S_ISREG(status.st_mode);
     // Linux opens a directory for reading; the desktop refuses it.
     if (S_ISDIR(status.st_mode))
         return AccessDenied;
@@ -191,9 +192,10 @@ std::int32_t OpenFile(const QString &name, Access access, Share share, Dispositi
     std::int32_t code = fd == -1 ? CodeFromErrno(errno) : NoError;
     FileIdentity identity;
     int lockHolder = -1;
+    bool regular = false;
     if (code == NoError)
         code = AdmitOpen(fd, path.constData(), access, share, disposition, created, identity,
-                         lockHolder);
+                         lockHolder, regular);
     if (code != NoError) {
         if (fd != -1)
             Calls().Close(fd);
@@ -208,6 +210,7 @@ std::int32_t OpenFile(const QString &name, Access access, Share share, Dispositi
     file.access_ = access;
     file.share_ = share;
     file.lockHolder_ = lockHolder;
+    file.regular_ = regular;
     return NoError;
 }
 
@@ -243,11 +246,23 @@ std::int32_t OpenStandardInput(File &file)
     return NoError;
 }
 
+std::int32_t File::CatchUpOffset()
+{
+    if (!offsetBehind_)
+        return NoError;
+    if (Calls().Lseek(fd_, position_, SEEK_SET) == -1)
+        return CodeFromErrno(errno);
+    offsetBehind_ = false;
+    return NoError;
+}
+
 std::int32_t ReadFile(File &file, void *buffer, std::uint32_t count, std::uint32_t &got)
 {
     got = 0;
     if (file.IsNull())
         return InvalidHandle;
+    if (const std::int32_t code = file.CatchUpOffset())
+        return code;
     char *bytes = static_cast<char *>(buffer);
     std::optional<Clock::time_point> deadline;
     // A read may bring fewer bytes than asked without being at the end: only 0 is the end.
@@ -274,6 +289,8 @@ std::int32_t WriteFile(File &file, const void *buffer, std::uint32_t count, std:
     written = 0;
     if (file.IsNull())
         return InvalidHandle;
+    if (const std::int32_t code = file.CatchUpOffset())
+        return code;
     const char *bytes = static_cast<const char *>(buffer);
     const std::int64_t start = file.position_;
     std::optional<Clock::time_point> deadline;
@@ -313,7 +330,34 @@ std::int32_t SeekFile(File &file, std::int64_t position)
     if (reached == -1)
         return CodeFromErrno(errno);
     file.position_ = reached;
+    file.offsetBehind_ = false;
     return NoError;
+}
+
+std::int32_t ReadAhead(File &file, void *buffer, std::uint32_t count, std::uint32_t &got)
+{
+    got = 0;
+    if (file.IsNull())
+        return InvalidHandle;
+    char *bytes = static_cast<char *>(buffer);
+    // As with read, fewer bytes than asked are not yet the end: only 0 is.
+    while (got < count) {
+        const ssize_t read = RetryOnInterrupt([&] {
+            return Calls().Pread(file.fd_, bytes + got, count - got, file.position_ + got);
+        });
+        if (read == 0)
+            break;
+        if (read == -1)
+            return CodeFromErrno(errno);
+        got += static_cast<std::uint32_t>(read);
+    }
+    return NoError;
+}
+
+void SkipRead(File &file, std::uint32_t count)
+{
+    file.position_ += count;
+    file.offsetBehind_ = true;
 }
 
 std::int32_t FilePosition(const File &file, std::int64_t &position)

@@ -27,21 +27,31 @@ public:
     // How many descriptors the handle keeps open: its own, and one more that holds the sharing
     // locks of a file open for writing only.
     int DescriptorCount() const { return (fd_ < 0 ? 0 : 1) + (lockHolder_ < 0 ? 0 : 1); }
+    // Whether the handle is a regular file opened by name, which can be read ahead.
+    bool IsRegularFile() const { return regular_; }
 
 private:
     friend std::int32_t OpenFile(const QString &, Access, Share, Disposition, File &);
     friend std::int32_t OpenStandardInput(File &);
     friend std::int32_t ReadFile(File &, void *, std::uint32_t, std::uint32_t &);
+    friend std::int32_t ReadAhead(File &, void *, std::uint32_t, std::uint32_t &);
+    friend void SkipRead(File &, std::uint32_t);
     friend std::int32_t WriteFile(File &, const void *, std::uint32_t, std::uint32_t &);
     friend std::int32_t SeekFile(File &, std::int64_t);
     friend std::int32_t FilePosition(const File &, std::int64_t &);
     friend std::int32_t FileSize(const File &, std::int64_t &);
     friend std::int32_t CloseFile(File &);
 
+    // Brings the descriptor's offset up to the position, which SkipRead moved alone.
+    std::int32_t CatchUpOffset();
+
     int fd_ = -1;
-    // Kept in step with the descriptor's offset by every read, write and seek, so that asking
-    // for the position costs no system call.
+    // The position of the next read or write: asking for it costs no system call. The
+    // descriptor's own offset lags behind it only after SkipRead, and is brought up to it before
+    // the next read or write.
     std::int64_t position_ = 0;
+    bool offsetBehind_ = false;
+    bool regular_ = false;
     // Whether the open is entered in the sharing table (the standard input is not).
     bool shared_ = false;
     // A further descriptor that holds the open's sharing locks (host/sharelocks.h), or -1.
@@ -67,6 +77,12 @@ std::int32_t OpenStandardInput(File &file);
 // Reads `count` bytes, fewer only at the end of the file; `got` is 0 at the end. A pipe or device
 // that gives nothing for a few seconds fails the read with Timeout.
 std::int32_t ReadFile(File &file, void *buffer, std::uint32_t count, std::uint32_t &got);
+// Reads up to `count` bytes from the position on without moving it, fewer only at the end of the
+// file; for a regular file only (IsRegularFile), which never waits.
+std::int32_t ReadAhead(File &file, void *buffer, std::uint32_t count, std::uint32_t &got);
+// Moves the position on by `count` bytes that ReadAhead brought, without a system call.
+void SkipRead(File &file, std::uint32_t count);
+
 // Writes all `count` bytes or none: when an error stops it, a file is cut back to where the write
 // began. `written` counts the bytes that stayed, which only a pipe or device cannot take back.
 // A pipe or device that takes nothing for a few seconds fails the write with Timeout.

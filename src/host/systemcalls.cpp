@@ -21,6 +21,7 @@ const SystemCalls &RealSystemCalls()
     static const SystemCalls real{
         [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); },
         ::read,
+        ::pread,
         ::write,
         ::lseek,
         ::fstat,

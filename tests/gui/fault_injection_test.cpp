@@ -53,6 +53,7 @@ struct Scenario {
     QString Title;               // empty: the record file is the standard input
     std::vector<Button> Before;  // run first, without failures
     Button Command;
+    bool ReadsAhead = true;  // false: a regular record file is read record by record
 };
 
 void PrintTo(const Scenario &scenario, std::ostream *out) { *out << scenario.Name; }
@@ -80,6 +81,8 @@ std::vector<Scenario> Scenarios()
         {"ListPartial", true, RecordFile::Partial, Films, {}, &F::Button7},
         {"ListMissing", true, RecordFile::Missing, Films, {}, &F::Button7},
         {"ListOpen", true, RecordFile::Three, Films, {&F::Button7}, &F::Button7},
+        {"ListRecordsOneByOne", true, RecordFile::Three, Films, {}, &F::Button7, false},
+        {"ListPartialOneByOne", true, RecordFile::Partial, Films, {}, &F::Button7, false},
         {"AppendRecords", true, RecordFile::Three, Films, {}, &F::Button5},
         {"AppendEmpty", true, RecordFile::Empty, Films, {}, &F::Button5},
         {"AppendPartial", true, RecordFile::Partial, Films, {}, &F::Button5},
@@ -141,6 +144,7 @@ protected:
 
     void TearDown() override
     {
+        FilmFile.ReadsAhead = true;
         FormTest::TearDown();
         if (savedInput >= 0) {
             ::dup2(savedInput, STDIN_FILENO);
@@ -199,6 +203,7 @@ protected:
         AssignName(FilmFile, QString());
         PendingIoCode = 0;
         FilmCount = 0;
+        FilmFile.ReadsAhead = scenario.ReadsAhead;
         QFile::remove(Path(Note));
         QFile::remove(Path(Films));
         if (scenario.NotePresent)

@@ -59,6 +59,11 @@ const host::SystemCalls Injecting{
         return failure > 0 ? FailWith<ssize_t>(failure)
                            : Real().Read(fd, buffer, Shortened(failure, count));
     },
+    [](int fd, void *buffer, size_t count, off_t offset) {
+        const int failure = Next(SystemCall::Pread);
+        return failure > 0 ? FailWith<ssize_t>(failure)
+                           : Real().Pread(fd, buffer, Shortened(failure, count), offset);
+    },
     [](int fd, const void *buffer, size_t count) {
         const int failure = Next(SystemCall::Write);
         return failure > 0 ? FailWith<ssize_t>(failure)
@@ -113,9 +118,9 @@ const host::SystemCalls Injecting{
 
 const char *NameOf(SystemCall call)
 {
-    static const char *const names[] = {"open",  "read",   "write", "lseek",        "fstat",
-                                        "lstat", "stat",   "fcntl", "fcntl (lock)", "ftruncate",
-                                        "close", "unlink", "poll"};
+    static const char *const names[] = {"open",      "read",  "pread",  "write", "lseek",
+                                        "fstat",     "lstat", "stat",   "fcntl", "fcntl (lock)",
+                                        "ftruncate", "close", "unlink", "poll"};
     return names[static_cast<int>(call)];
 }
 
@@ -128,6 +133,8 @@ const std::vector<int> &FailuresOf(SystemCall call)
          ENXIO,  EOPNOTSUPP, EOVERFLOW,    EPERM,  EROFS,  ETXTBSY, EWOULDBLOCK},
         // read
         {ShortTransfer, EAGAIN, EBADF, EFAULT, EINTR, EINVAL, EIO, EISDIR},
+        // pread, of a regular file
+        {ShortTransfer, EBADF, EFAULT, EINTR, EINVAL, EIO, EISDIR, EOVERFLOW},
         // write
         {ShortTransfer, EAGAIN, EBADF, EDESTADDRREQ, EDQUOT, EFAULT, EFBIG, EINTR, EINVAL, EIO,
          ENOSPC, EPERM, EPIPE},

@@ -10,6 +10,7 @@
 enum class SystemCall {
     Open,
     Read,
+    Pread,
     Write,
     Lseek,
     Fstat,
