@@ -12,7 +12,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 # Every hardening feature: the default set leaves out binding symbols at start-up (-z now). The
 # flags are taken in the source folder, which they map to "." in the debug information.
 flag() { (cd "$source_dir" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
-# CMake does not read CPPFLAGS: the preprocessor's flags (_FORTIFY_SOURCE) go in with the compiler's.
+# CMake reads no CPPFLAGS: the preprocessor's flags (_FORTIFY_SOURCE) go in with the compiler's.
 cxxflags="$(flag CXXFLAGS) $(flag CPPFLAGS)"
 ldflags=$(flag LDFLAGS)
 
