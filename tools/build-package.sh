@@ -13,6 +13,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 # flags are taken in the source folder, which they map to "." in the debug information.
 flag() { (cd "$source_dir" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
 # CMake reads no CPPFLAGS: the preprocessor's flags (_FORTIFY_SOURCE) go in with the compiler's.
+# The program is all C++, so CFLAGS have nothing to build.
 cxxflags="$(flag CXXFLAGS) $(flag CPPFLAGS)"
 ldflags=$(flag LDFLAGS)
 
