@@ -194,9 +194,8 @@ TEST_F(ShareLocksTest, DeleteWaitsForEveryOpenOfAnotherProcess)
     EXPECT_FALSE(QFileInfo::exists(shared));
 }
 
-// A file its user may write but not read: an open for writing holds its marks on its own
-// descriptor, which can only take exclusive locks, and a delete asks through a descriptor for
-// writing. Another open for writing and the delete are still refused.
+// A file its user may write but not read: the marks are held and asked in the folder, so another
+// open for writing and the delete are still refused.
 TEST_F(ShareLocksTest, FileThatCannotBeReadIsStillShared)
 {
     const QString shared = Path("shared");
@@ -370,8 +369,8 @@ TEST_F(ShareLocksTest, OpenFileRefusesNoLockOfAnotherProgram)
     }
 }
 
-// An open for writing only holds its marks on a reading descriptor of its own, which goes with the
-// file whether the open is admitted or refused.
+// An open holds its marks on a descriptor of the file's folder of its own, which goes with the file
+// whether the open is admitted or refused.
 TEST_F(ShareLocksTest, OpenForWritingOnlyLeavesNoDescriptorBehind)
 {
     const int before = OpenDescriptorCount();
@@ -453,10 +452,10 @@ TEST_F(ShareLocksTest, FileSystemWithoutLocksKeepsTheRulesOfOneProcess)
 }
 
 // A host with no descriptor to spare for the sharing checks cannot keep the sharing, so it refuses
-// what it cannot check, as the desktop does: the open for writing only, which checks through a
-// reading descriptor of its own, and the delete, which checks through a descriptor of the file,
-// fail with TooManyOpenFiles, leave the file as it was and keep no descriptor. One descriptor more
-// lets each through.
+// what it cannot check, as the desktop does: the open, which checks through a descriptor of the
+// file's folder besides its own, and the delete, which checks through one of the folder, fail with
+// TooManyOpenFiles, leave the file as it was and keep no descriptor. One descriptor more lets each
+// through.
 TEST_F(ShareLocksTest, NoDescriptorLeftForTheChecksIsTooManyOpenFiles)
 {
     const QString shared = Path("shared");
