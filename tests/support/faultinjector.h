@@ -15,6 +15,8 @@ enum class SystemCall {
     Fstat,
     Lstat,
     Stat,
+    Fstatat,
+    Readlink,
     Fcntl,
     FcntlLock,
     Ftruncate,
