@@ -36,13 +36,12 @@ run:
 	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target videoteka
 	@cd "$(CURDIR)" && ./$(BUILD)/src/videoteka
 
-# A Debian package of the program, made by CPack in $(BUILD).
+# A Debian package of the program, built with Debian's hardening flags in a folder of its own.
+PACKAGE_BUILD ?= build-package
 .PHONY: package
 package:
 	@$(DEPS) run
-	@$(CONFIGURE)
-	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target videoteka
-	@cd $(BUILD) && cpack -G DEB
+	@JOBS=$(JOBS) bash tools/build-package.sh $(PACKAGE_BUILD) $(PACKAGE_BUILD) $(CMAKE_ARGS)
 
 build-tests:
 	@$(DEPS) run test
@@ -94,4 +93,4 @@ sanitize:
 	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD)

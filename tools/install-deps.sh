@@ -10,9 +10,9 @@ set -euo pipefail
 
 declare -A groups=(
   [run]="build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
-         fonts-wine fonts-dejavu-core fontconfig"
+         fonts-wine fonts-dejavu-core fontconfig dpkg-dev file"
   [test]="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
-          desktop-file-utils appstream"
+          desktop-file-utils appstream lintian"
   [lint]="clang-tidy clang-format"
   [fuzz]="clang libclang-rt-14-dev"
 )

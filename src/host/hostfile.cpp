@@ -156,7 +156,7 @@ std::int32_t AdmitOpen(int fd, const char *path, Access access, Share share,
     if (!ProcessSharingTable().TryEnter(identity, access, share))
         return SharingViolation;
     if (S_ISREG(status.st_mode)) {
-        if (const std::int32_t code = LockForOpen(fd, path, access, share, lockHolder)) {
+        if (const std::int32_t code = LockForOpen(path, identity, access, share, lockHolder)) {
             ProcessSharingTable().Leave(identity, access, share);
             return code;
         }
@@ -389,8 +389,8 @@ std::int32_t CloseFile(File &file)
         ProcessSharingTable().Leave(file.identity_, file.access_, file.share_);
     const int result = Calls().Close(file.fd_);
     const int error = errno;
-    // The lock holder only reads, and nothing of it is lost when its close fails: the file's own
-    // close alone answers.
+    // The folder's descriptor only holds locks, and nothing is lost when its close fails: the
+    // file's own close alone answers.
     if (file.lockHolder_ >= 0)
         Calls().Close(file.lockHolder_);
     file = File();

@@ -24,8 +24,8 @@ class File {
 public:
     File() = default;
     bool IsNull() const { return fd_ < 0; }
-    // How many descriptors the handle keeps open: its own, and one more that holds the sharing
-    // locks of a file open for writing only.
+    // How many descriptors the handle keeps open: its own, and one of the file's folder that holds
+    // the sharing locks of a regular file.
     int DescriptorCount() const { return (fd_ < 0 ? 0 : 1) + (lockHolder_ < 0 ? 0 : 1); }
     // Whether the handle is a regular file opened by name, which can be read ahead.
     bool IsRegularFile() const { return regular_; }
@@ -54,7 +54,8 @@ private:
     bool regular_ = false;
     // Whether the open is entered in the sharing table (the standard input is not).
     bool shared_ = false;
-    // A further descriptor that holds the open's sharing locks (host/sharelocks.h), or -1.
+    // A descriptor of the file's folder that holds the open's sharing locks (host/sharelocks.h),
+    // or -1.
     int lockHolder_ = -1;
     FileIdentity identity_;
     Access access_ = Access::Read;
@@ -63,8 +64,9 @@ private:
 
 // Opens a file by name (relative names against the current directory) at position 0, with a
 // descriptor above the standard streams. Never blocks. A file without any write permission bit
-// is read-only: opening it for writing fails with AccessDenied, also for root. On failure the
-// handle is null and a file the call created is gone again.
+// is read-only: opening it for writing fails with AccessDenied, also for root. So does any open of
+// a regular file in a folder this process may not read, where it cannot ask about other processes'
+// opens. On failure the handle is null and a file the call created is gone again.
 std::int32_t OpenFile(const QString &name, Access access, Share share, Disposition disposition,
                       File &file);
 
@@ -100,7 +102,8 @@ std::int32_t CloseFile(File &file);
 void SetWaitTick(void (*tick)());
 
 // Deletes a file by name; fails with SharingViolation while any open of it is open, in this
-// process or another, and with AccessDenied for a read-only file (see OpenFile).
+// process or another, and with AccessDenied for a read-only file or one in a folder this process
+// may not read (see OpenFile).
 std::int32_t DeleteFile(const QString &name);
 
 }  // namespace host

@@ -1,37 +1,45 @@
 #include "sharelocks.h"
 
 #include "descriptors.h"
+#include "entryfolder.h"
 #include "hosterrors.h"
 #include "sharingrules.h"
 #include "systemcalls.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <limits>
 
 namespace host {
 namespace {
 
-// The marks lie in the top bytes of the 63-bit offset range, where no file has data.
-constexpr off_t MarkArea = std::numeric_limits<off_t>::max() - 63;
+// Each file has eight bytes of its folder's 63-bit offset range, which holds 2^60 of them; the top
+// bits of an inode number beyond that are folded into the low ones.
+constexpr int BytesPerFile = 8;
+constexpr int FileBits = 60;
+static_assert(ShareMarkCount <= BytesPerFile);
+static_assert((std::uint64_t(1) << FileBits) * BytesPerFile - 1
+              == std::uint64_t(std::numeric_limits<off_t>::max()));
+
+off_t MarkOffset(ino_t inode, int mark)
+{
+    const std::uint64_t number = inode;
+    const std::uint64_t file =
+        (number ^ (number >> FileBits)) & ((std::uint64_t(1) << FileBits) - 1);
+    return off_t(file * BytesPerFile + std::uint64_t(mark));
+}
 
 enum class Outcome { Clear, Conflict, Unsupported };
 
-// A host short of descriptors or memory cannot check the sharing at all: the open or delete fails
-// with that, as the desktop's would. Any other failure to get a descriptor means that this file
-// cannot take part in the locks.
-bool ShortOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
-
-struct flock MarkLock(short type, off_t start, off_t length)
+struct flock MarkLock(short type, ino_t inode, int mark)
 {
     struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = length;
+    lock.l_start = MarkOffset(inode, mark);
+    lock.l_len = 1;
     return lock;
 }
 
@@ -42,26 +50,27 @@ Outcome Failure(int error)
     return error == EAGAIN || error == EACCES ? Outcome::Conflict : Outcome::Unsupported;
 }
 
-Outcome Hold(int fd, short type, ShareMarks held)
+Outcome Hold(int folder, ino_t inode, ShareMarks held)
 {
     for (int mark = 0; mark < ShareMarkCount; ++mark) {
         if (!HasMark(held, ShareMark(mark)))
             continue;
-        struct flock lock = MarkLock(type, MarkArea + mark, 1);
-        if (RetryOnInterrupt([&] { return Calls().FcntlLock(fd, F_OFD_SETLK, &lock); }) == -1)
+        struct flock lock = MarkLock(F_RDLCK, inode, mark);
+        if (RetryOnInterrupt([&] { return Calls().FcntlLock(folder, F_OFD_SETLK, &lock); }) == -1)
             return Failure(errno);
     }
     return Outcome::Clear;
 }
 
 // One question per mark: would an exclusive lock on its byte meet a lock of another description?
-Outcome Ask(int fd, ShareMarks mustBeFree)
+// The question needs no write access: a folder open for reading may ask it.
+Outcome Ask(int folder, ino_t inode, ShareMarks mustBeFree)
 {
     for (int mark = 0; mark < ShareMarkCount; ++mark) {
         if (!HasMark(mustBeFree, ShareMark(mark)))
             continue;
-        struct flock lock = MarkLock(F_WRLCK, MarkArea + mark, 1);
-        if (RetryOnInterrupt([&] { return Calls().FcntlLock(fd, F_OFD_GETLK, &lock); }) == -1)
+        struct flock lock = MarkLock(F_WRLCK, inode, mark);
+        if (RetryOnInterrupt([&] { return Calls().FcntlLock(folder, F_OFD_GETLK, &lock); }) == -1)
             return Outcome::Unsupported;
         if (lock.l_type != F_UNLCK)
             return Outcome::Conflict;
@@ -69,86 +78,39 @@ Outcome Ask(int fd, ShareMarks mustBeFree)
     return Outcome::Clear;
 }
 
-// Own locks first, then the questions: of two conflicting descriptors that do this at the same
-// moment, the one that asks last sees the other's lock. Where locks do not work, none is kept;
-// should letting go fail as well, the locks still go with the descriptor.
-Outcome HoldAndAsk(int fd, short type, const ShareRule &rule)
-{
-    Outcome outcome = Hold(fd, type, rule.Holds);
-    if (outcome == Outcome::Clear)
-        outcome = Ask(fd, rule.MustBeFree);
-    if (outcome == Outcome::Unsupported) {
-        struct flock all = MarkLock(F_UNLCK, MarkArea, 0);
-        Calls().FcntlLock(fd, F_OFD_SETLK, &all);
-    }
-    return outcome;
-}
-
-bool SameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Opens without following a last symbolic link, above the standard streams. Returns -1 with errno
-// set on failure.
-int OpenLockDescriptor(const char *path, int flags)
-{
-    constexpr int Always = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    return AboveStandardStreams(
-        RetryOnInterrupt([&] { return Calls().Open(path, flags | Always, 0); }));
-}
-
-// A reading descriptor of the file open on `fd`, or -1 with errno set: only a descriptor that
-// reads can hold a shared lock.
-int ReadingDescriptor(int fd)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-    return OpenLockDescriptor(name, O_RDONLY);
-}
-
-// Whether `path` still names the file open on `fd`; a delete between the open and its locks would
-// leave the open writing to a file no name reaches, so a name that is gone is a conflict with that
-// delete. A check that cannot be made fails with its own code.
-std::int32_t CheckStillNamed(int fd, const char *path)
-{
-    struct stat opened;
-    struct stat named;
-    if (Calls().Fstat(fd, &opened) != 0)
-        return CodeFromErrno(errno);
-    if (Calls().Stat(path, &named) != 0)
-        return errno == ENOENT ? SharingViolation : CodeFromErrno(errno);
-    return SameFile(opened, named) ? NoError : SharingViolation;
-}
-
-}  // namespace
-
-std::int32_t LockForOpen(int fd, const char *path, Access access, Share share, int &holder)
+// Own locks first, then the questions, then a look that the folder's entry is still the file: of
+// two conflicting opens or deletes that do this at the same moment, the one that asks last sees
+// the other's lock, and a delete done before the locks were taken shows as a missing entry.
+// Whatever is not admitted goes with the folder's descriptor; where locks do not work, nothing is
+// kept and nothing is refused.
+std::int32_t LockInFolder(const char *path, bool followLinks, const FileIdentity &file,
+                          const ShareRule &rule, int &holder)
 {
     holder = -1;
-    int lockFd = fd;
-    short type = F_RDLCK;
-    if (access == Access::Write) {
-        holder = ReadingDescriptor(fd);
-        if (holder >= 0)
-            lockFd = holder;
-        else if (ShortOfResources(errno))
-            return CodeFromErrno(errno);
-        else
-            type = F_WRLCK;  // a file this process may not read: its marks are held alone
-    }
-    const Outcome outcome = HoldAndAsk(lockFd, type, RuleFor(access, share));
+    EntryFolder folder;
+    if (const std::int32_t code = OpenEntryFolder(path, followLinks, folder))
+        return code;
+    Outcome outcome = Hold(folder.Fd, file.Inode, rule.Holds);
+    if (outcome == Outcome::Clear)
+        outcome = Ask(folder.Fd, file.Inode, rule.MustBeFree);
     std::int32_t code = NoError;
     if (outcome == Outcome::Conflict)
         code = SharingViolation;
     else if (outcome == Outcome::Clear)
-        code = CheckStillNamed(fd, path);
-    // A holder that holds no marks for an admitted open has nothing to keep it.
-    if ((outcome == Outcome::Unsupported || code != NoError) && holder >= 0) {
-        Calls().Close(holder);
-        holder = -1;
-    }
+        code = CheckEntry(folder, file);
+    if (outcome == Outcome::Clear && code == NoError)
+        holder = folder.Fd;
+    else
+        Calls().Close(folder.Fd);
     return code;
+}
+
+}  // namespace
+
+std::int32_t LockForOpen(const char *path, const FileIdentity &opened, Access access, Share share,
+                         int &holder)
+{
+    return LockInFolder(path, true, opened, RuleFor(access, share), holder);
 }
 
 std::int32_t LockForDelete(const char *path, const struct stat &entry, int &holder)
@@ -156,32 +118,8 @@ std::int32_t LockForDelete(const char *path, const struct stat &entry, int &hold
     holder = -1;
     if (!S_ISREG(entry.st_mode))
         return NoError;
-    // The entry itself, never a file a link put in its place; for writing when it cannot be read.
-    short type = F_RDLCK;
-    int fd = OpenLockDescriptor(path, O_RDONLY | O_NOFOLLOW);
-    if (fd == -1 && !ShortOfResources(errno)) {
-        fd = OpenLockDescriptor(path, O_WRONLY | O_NOFOLLOW);
-        type = F_WRLCK;
-    }
-    if (fd == -1)
-        return ShortOfResources(errno) ? CodeFromErrno(errno) : NoError;
-    struct stat opened;
-    std::int32_t code = NoError;
-    if (Calls().Fstat(fd, &opened) != 0) {
-        code = CodeFromErrno(errno);
-    } else if (!SameFile(opened, entry)) {
-        code = SharingViolation;  // the entry changed under the delete
-    } else {
-        const Outcome outcome = HoldAndAsk(fd, type, DeleteRule());
-        if (outcome == Outcome::Clear) {
-            holder = fd;
-            return NoError;
-        }
-        // Where the file system keeps no locks, the delete goes on unasked.
-        code = outcome == Outcome::Conflict ? SharingViolation : NoError;
-    }
-    Calls().Close(fd);
-    return code;
+    return LockInFolder(path, false, FileIdentity{entry.st_dev, entry.st_ino}, DeleteRule(),
+                        holder);
 }
 
 }  // namespace host

@@ -27,6 +27,8 @@ const SystemCalls &RealSystemCalls()
         ::fstat,
         ::lstat,
         ::stat,
+        ::fstatat,
+        ::readlink,
         [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
         [](int fd, int command, struct flock *lock) { return ::fcntl(fd, command, lock); },
         ::ftruncate,

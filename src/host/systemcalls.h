@@ -19,6 +19,8 @@ struct SystemCalls {
     int (*Fstat)(int fd, struct stat *status);
     int (*Lstat)(const char *path, struct stat *status);
     int (*Stat)(const char *path, struct stat *status);
+    int (*Fstatat)(int folder, const char *name, struct stat *status, int flags);
+    ssize_t (*Readlink)(const char *path, char *buffer, size_t size);
     // Only the commands that take an int or no argument.
     int (*Fcntl)(int fd, int command, int argument);
     // The commands that take a lock description: F_OFD_SETLK and F_OFD_GETLK.

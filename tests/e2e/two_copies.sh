@@ -3,8 +3,21 @@
 # "Создать файл" and "Удалить файл" fail with the box "I/O error 32." and leave the file as it was,
 # and A's title reaches the file afterwards. A copy listing a record file and another positioning it
 # for appending both succeed.
+# With "nobody" as the second argument, B runs as that user and A with umask 077 in a folder open
+# to all, so that B may not even read the note file A makes: B's delete is refused all the same.
 PROGRAM=$(realpath "$1")
+B_USER=${2:-}
 source "$(dirname "$0")/x11session.sh"
+
+B_RUN=()
+if [ "$B_USER" = nobody ]; then
+    [ "$(id -u)" = 0 ] || { echo "two_copies: only root can run a copy as nobody"; exit 77; }
+    chmod 0777 "$WORKDIR"
+    # Where nobody can run it: the build folder may lie in one that only root can enter.
+    install -m 0755 "$PROGRAM" "$WORKDIR/videoteka"
+    PROGRAM=$WORKDIR/videoteka
+    B_RUN=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/nonexistent)
+fi
 
 B_PID=""
 trap '[ -n "$B_PID" ] && kill "$B_PID" 2>/dev/null; cleanup' EXIT
@@ -71,9 +84,12 @@ take_box() {
 same_picture() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
 
 start_x_server
+SAVED_UMASK=$(umask)
+[ "$B_USER" = nobody ] && umask 077
 start_program
+umask "$SAVED_UMASK"
 A_PID=$APP_PID
-(cd "$WORKDIR" && exec env LC_ALL=C.UTF-8 "$PROGRAM" </dev/null >"$WORKDIR/b.log" 2>&1) &
+(cd "$WORKDIR" && exec "${B_RUN[@]}" env LC_ALL=C.UTF-8 "$PROGRAM" </dev/null >"$WORKDIR/b.log" 2>&1) &
 B_PID=$!
 find_window "Видеотека" >/dev/null || fail "no window"
 for _ in $(seq 100); do
@@ -111,8 +127,14 @@ take_box "$B_PID" "$WORKDIR/unopened.png"
 same_picture "$WORKDIR/sharing.png" "$WORKDIR/unopened.png" && fail "B's write after the refusal did not fail otherwise"
 [ "$(note)" = "AAAAAAAAAA" ] || fail "mixed file: $(note)"
 
-# Lost text: A creates, B deletes, A writes.
+# Lost text: A makes the file anew, B deletes, A writes.
+press "$a" "$DELETE"
+no_error_box "$A_PID" || fail "A could not delete"
+[ ! -e "$WORKDIR/exemple.text" ] || fail "A's delete left the file"
 press "$a" "$CREATE"
+if [ "$B_USER" = nobody ]; then
+    [ "$(stat -c %a "$WORKDIR/exemple.text")" = 600 ] || fail "A's file is not for A alone"
+fi
 press "$b" "$DELETE"
 take_box "$B_PID" "$WORKDIR/delete.png"
 same_picture "$WORKDIR/sharing.png" "$WORKDIR/delete.png" || fail "B's delete did not say I/O error 32."
@@ -128,6 +150,7 @@ for _ in 1 2 3; do
     head -c 70 /dev/zero
 done >"$WORKDIR/films.dat"
 [ "$(stat -c %s "$WORKDIR/films.dat")" = 216 ] || fail "sample record file"
+chmod 0666 "$WORKDIR/films.dat"
 before=$(md5sum <"$WORKDIR/films.dat")
 set_title "$a" "films.dat"
 set_title "$b" "films.dat"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The package holds the program and its desktop files under /usr and nothing else, and declares what
-# the program needs at run time; every declared dependency is met on this machine, so it installs.
+# The package holds the program, its desktop files and its documents under /usr and nothing else,
+# and declares what the program needs at run time and what it works better with; every dependency
+# is met on this machine, so it installs.
 # Usage: contents.sh OUT (as left by make_package.sh)
 set -euo pipefail
 out=$1
@@ -13,7 +14,9 @@ for want in ./usr/bin/videoteka \
             ./usr/share/metainfo/org.example.Videoteka.metainfo.xml \
             ./usr/share/icons/hicolor/32x32/apps/videoteka.png \
             ./usr/share/icons/hicolor/scalable/apps/videoteka.svg \
-            ./usr/share/doc/videoteka/copyright; do
+            ./usr/share/doc/videoteka/copyright \
+            ./usr/share/doc/videoteka/changelog.gz \
+            ./usr/share/man/man1/videoteka.1.gz; do
     grep -qxF "$want" <<<"$files" || fail "$want is not in the package"
 done
 stray=$(grep -v '^\./usr/' <<<"$files" || true)
@@ -22,15 +25,20 @@ dpkg-deb -c "$deb" | awk '{print $2}' | grep -qvx 'root/root' && fail "a file no
 [ "$(dpkg-deb -f "$deb" Package)" = videoteka ] || fail "package name"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-has_dependency() { grep -qE "(^|, )$1( |,|$)" <<<"$depends"; }
+recommends=$(dpkg-deb -f "$deb" Recommends)
+names() { grep -qE "(^|, )$2( |,|$)" <<<"$1"; }
 for want in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
-    has_dependency "$want" || fail "Depends lacks $want: $depends"
+    names "$depends" "$want" || fail "Depends lacks $want: $depends"
 done
-# The Tahoma face is loaded from a fixed path: the package providing that file must be declared.
+# The Tahoma face is loaded from a fixed path, and another face stands in without it: the package
+# providing that file is recommended, not required.
 tahoma=$(strings -a -e l "$out/root/usr/bin/videoteka" | grep -m1 '/tahoma\.ttf$') \
     || fail "the program names no Tahoma file"
 owner=$(dpkg-query -S "$tahoma" | cut -d: -f1) || fail "no installed package provides $tahoma"
-has_dependency "$owner" || fail "Depends lacks $owner, which provides $tahoma: $depends"
+names "$recommends" "$owner" || fail "Recommends lacks $owner, which provides $tahoma: $recommends"
+names "$depends" "$owner" && fail "$owner is required, but the program runs without it: $depends"
+# Without Qt's Wayland plugin a Wayland session runs the program through XWayland.
+names "$recommends" qt6-wayland || fail "Recommends lacks qt6-wayland: $recommends"
 
 # Each dependency, or one of its alternatives, is installed here in a version that satisfies it.
 IFS=',' read -ra items <<<"$depends"

@@ -16,7 +16,19 @@ grep -q '^Categories=.*\(AudioVideo\|Player\)' "$entry" && fail "a catalogue, no
 grep -qx 'Comment\[en\]=.*' "$entry" || fail "no English Comment"
 
 metainfo=$root/usr/share/metainfo/org.example.Videoteka.metainfo.xml
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+# Without the network: the addresses are on the domain reserved for examples, which has no hosts.
+# Pedantic hints count too, all but two the project keeps on purpose:
+# - cid-contains-uppercase-letter: the ID ends in the program's name, capitalised, as desktop
+#   application IDs are (org.example.FooViewer); it moves to the project's own domain when it has
+#   one.
+# - summary-first-word-not-capitalized: the validator knows only the capitals A to Z, and the
+#   summary is Russian: "Список ...".
+report=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) \
+    || { echo "$report" >&2; fail "appstreamcli validate"; }
+echo "$report"
+kept='cid-contains-uppercase-letter|summary-first-word-not-capitalized'
+issues=$(grep -E '^[EWIP]: ' <<<"$report" | grep -vE "^.: [^ ]+:[0-9~]+: ($kept)( |$)" || true)
+[ -z "$issues" ] || fail "appstreamcli validate --pedantic: $issues"
 launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
 [ -f "$root/usr/share/applications/$launchable" ] || fail "launchable $launchable not installed"
 for lang in '' ' xml:lang="en"'; do

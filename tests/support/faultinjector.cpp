@@ -85,6 +85,14 @@ const host::SystemCalls Injecting{
         const int failure = Next(SystemCall::Stat);
         return failure > 0 ? FailWith<int>(failure) : Real().Stat(path, status);
     },
+    [](int folder, const char *name, struct stat *status, int flags) {
+        const int failure = Next(SystemCall::Fstatat);
+        return failure > 0 ? FailWith<int>(failure) : Real().Fstatat(folder, name, status, flags);
+    },
+    [](const char *path, char *buffer, size_t size) {
+        const int failure = Next(SystemCall::Readlink);
+        return failure > 0 ? FailWith<ssize_t>(failure) : Real().Readlink(path, buffer, size);
+    },
     [](int fd, int command, int argument) {
         const int failure = Next(SystemCall::Fcntl);
         return failure > 0 ? FailWith<int>(failure) : Real().Fcntl(fd, command, argument);
@@ -118,9 +126,9 @@ const host::SystemCalls Injecting{
 
 const char *NameOf(SystemCall call)
 {
-    static const char *const names[] = {"open",      "read",  "pread",  "write", "lseek",
-                                        "fstat",     "lstat", "stat",   "fcntl", "fcntl (lock)",
-                                        "ftruncate", "close", "unlink", "poll"};
+    static const char *const names[] = {
+        "open",    "read",     "pread", "write",        "lseek",     "fstat", "lstat",  "stat",
+        "fstatat", "readlink", "fcntl", "fcntl (lock)", "ftruncate", "close", "unlink", "poll"};
     return names[static_cast<int>(call)];
 }
 
@@ -146,6 +154,10 @@ const std::vector<int> &FailuresOf(SystemCall call)
         {EACCES, EBADF, EFAULT, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EOVERFLOW},
         // stat
         {EACCES, EBADF, EFAULT, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EOVERFLOW},
+        // fstatat
+        {EACCES, EBADF, EFAULT, EINVAL, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR, EOVERFLOW},
+        // readlink
+        {EACCES, EBADF, EFAULT, EINVAL, EIO, ELOOP, ENAMETOOLONG, ENOENT, ENOMEM, ENOTDIR},
         // fcntl, for the commands the file layer uses (F_GETFL, F_DUPFD_CLOEXEC)
         {EBADF, EINVAL, EMFILE},
         // fcntl, for the lock commands (F_OFD_SETLK, F_OFD_GETLK)

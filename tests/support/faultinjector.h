@@ -16,6 +16,8 @@ enum class SystemCall {
     Fstat,
     Lstat,
     Stat,
+    Fstatat,
+    Readlink,
     Fcntl,
     FcntlLock,
     Ftruncate,

@@ -27,6 +27,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,36 @@ bool RefuseLockCalls(const std::vector<int> &commands, int error)
            && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// A lock over the whole file, as other programs take one: it is taken on a descriptor of its own
+// and kept until the process ends. Take returns 0 or the errno of the refusal.
+struct ForeignLock {
+    const char *Label;
+    int (*Take)(const char *path);
+};
+
+int TakeFcntlLock(const char *path, int command, short type)
+{
+    const int fd = ::open(path, type == F_RDLCK ? O_RDONLY : O_RDWR);
+    if (fd == -1)
+        return errno;
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, command, &lock) == 0 ? 0 : errno;
+}
+
+const ForeignLock ForeignLocks[] = {
+    {"lockf",
+     [](const char *path) {
+         const int fd = ::open(path, O_RDWR);
+         return fd == -1 ? errno : ::lockf(fd, F_TLOCK, 0) == 0 ? 0 : errno;
+     }},
+    {"fcntl, shared", [](const char *path) { return TakeFcntlLock(path, F_SETLK, F_RDLCK); }},
+    {"fcntl, exclusive", [](const char *path) { return TakeFcntlLock(path, F_SETLK, F_WRLCK); }},
+    {"open file description lock, exclusive",
+     [](const char *path) { return TakeFcntlLock(path, F_OFD_SETLK, F_WRLCK); }},
+};
+
 // A fresh folder that `nobody` can reach, holding the 10-byte file "shared".
 class ShareLocksTest : public testing::Test, protected ScratchFolder {
 protected:
@@ -95,6 +126,15 @@ protected:
     }
 
     void Reset() const { WriteBytes("shared", "0123456789"); }
+
+    QByteArray Encoded(const QString &name) const { return QFile::encodeName(Path(name)); }
+
+    // A folder with these permissions, whatever the umask.
+    void MakeFolder(const QString &name, mode_t mode) const
+    {
+        ASSERT_EQ(::mkdir(Encoded(name).constData(), mode), 0);
+        ASSERT_EQ(::chmod(Encoded(name).constData(), mode), 0);
+    }
 };
 
 // For every pair of opens: the second open in this process while the first is open in another
@@ -154,9 +194,8 @@ TEST_F(ShareLocksTest, DeleteWaitsForEveryOpenOfAnotherProcess)
     EXPECT_FALSE(QFileInfo::exists(shared));
 }
 
-// A file its user may write but not read: an open for writing holds its marks on its own
-// descriptor, which can only take exclusive locks, and a delete asks through a descriptor for
-// writing. Another open for writing and the delete are still refused.
+// A file its user may write but not read: the marks are held and asked in the folder, so another
+// open for writing and the delete are still refused.
 TEST_F(ShareLocksTest, FileThatCannotBeReadIsStillShared)
 {
     const QString shared = Path("shared");
@@ -196,8 +235,142 @@ TEST_F(ShareLocksTest, FileThatCannotBeReadIsStillShared)
               "");
 }
 
-// An open for writing only holds its marks on a reading descriptor of its own, which goes with the
-// file whether the open is admitted or refused.
+// Copies run by different users: a user who may not read a file another process has open still
+// may not delete it, whichever name in whichever folder the other process opened it by.
+TEST_F(ShareLocksTest, UserWhoCannotReadAnOpenFileMayNotDeleteIt)
+{
+    const auto makeLink = [this](const char *target, const QString &name) {
+        ASSERT_EQ(::symlink(target, Encoded(name).constData()), 0);
+    };
+    const auto moveName = [this](const QString &from, const QString &to) {
+        ASSERT_EQ(::rename(Encoded(from).constData(), Encoded(to).constData()), 0);
+    };
+    MakeFolder("elsewhere", 0777);
+    const struct {
+        const char *Label;
+        const char *Opened;
+        std::function<void()> Before;  // makes the name that is opened
+        std::function<void()> After;   // runs while the file is open
+    } cases[] = {
+        {"its name", "shared", [] {}, [] {}},
+        {"a hard link in the folder", "link",
+         [this] {
+             ASSERT_EQ(::link(Encoded("shared").constData(), Encoded("link").constData()), 0);
+         },
+         [] {}},
+        {"a symbolic link in another folder", "elsewhere/link",
+         [&] { makeLink("../shared", "elsewhere/link"); }, [] {}},
+        {"a chain of relative symbolic links", "chain",
+         [&] {
+             makeLink("../shared", "elsewhere/link");
+             makeLink("elsewhere/link", "chain");
+         },
+         [] {}},
+        {"another name, renamed in the folder while open", "before",
+         [&] { moveName("shared", "before"); }, [&] { moveName("before", "shared"); }},
+    };
+    const auto deleteAsOtherUser = [this](std::int32_t expected) {
+        return RunUnprivileged([&] {
+            Report report;
+            report.Check("delete", host::DeleteFile(Path("shared")), expected);
+            return report.Text();
+        });
+    };
+    for (const auto &c : cases) {
+        for (const OpenMode &mode : EveryAccessAndSharing) {
+            SCOPED_TRACE(std::string(c.Label) + ", " + mode.Label);
+            Reset();
+            ASSERT_EQ(::chmod(Encoded("shared").constData(), 0600), 0);
+            c.Before();
+            OtherProcess other([&] { return OpenAndKeep(Path(c.Opened), mode); });
+            ASSERT_EQ(other.FirstResult(), 0);
+            c.After();
+            EXPECT_EQ(deleteAsOtherUser(host::SharingViolation), "");
+            EXPECT_EQ(ReadBytes("shared"), "0123456789");
+            EXPECT_EQ(other.Finish(), 0);
+            for (const char *name : {"link", "elsewhere/link", "chain"})
+                ::unlink(Encoded(name).constData());
+        }
+    }
+    EXPECT_EQ(deleteAsOtherUser(0), "") << "with the file open nowhere";
+    EXPECT_FALSE(QFileInfo::exists(Path("shared")));
+}
+
+// The sharing is asked in the folder that holds the file's entry. A user who may not read that
+// folder cannot ask: opening or deleting a file there is refused with AccessDenied and changes
+// nothing, and a file created for the open is gone again. Only the file's own folder counts.
+TEST_F(ShareLocksTest, FolderThatCannotBeReadRefusesOpensAndDeletes)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can run the check as another user";
+    MakeFolder("closed", 0733);
+    MakeFolder("closed/open", 0777);
+    for (const char *name : {"closed/file", "closed/open/file"}) {
+        WriteBytes(name, "0123456789");
+        ASSERT_EQ(::chmod(Encoded(name).constData(), 0666), 0);
+    }
+    EXPECT_EQ(RunUnprivileged([this] {
+                  Report report;
+                  host::File file;
+                  for (const OpenMode &mode : EveryAccessAndSharing) {
+                      report.Check(mode.Label, OpenAs(Path("closed/file"), mode, file),
+                                   host::AccessDenied);
+                      host::CloseFile(file);
+                      report.Check(mode.Label, OpenAs(Path("closed/open/file"), mode, file), 0);
+                      host::CloseFile(file);
+                  }
+                  report.Check("create", OpenAs(Path("closed/new"), CreateSharingRead, file),
+                               host::AccessDenied);
+                  report.Check("delete", host::DeleteFile(Path("closed/file")), host::AccessDenied);
+                  report.Check("delete in a folder it reads",
+                               host::DeleteFile(Path("closed/open/file")), 0);
+                  return report.Text();
+              }),
+              "");
+    EXPECT_EQ(ReadBytes("closed/file"), "0123456789");
+    EXPECT_FALSE(QFileInfo::exists(Path("closed/new")));
+    EXPECT_FALSE(QFileInfo::exists(Path("closed/open/file")));
+}
+
+// Another program's lock on the file is not an open of it: while it holds one over the whole
+// file, every open and the delete are admitted, as "Открыть файл" and "Добавить запись" are.
+TEST_F(ShareLocksTest, LockOfAnotherProgramRefusesNoOpen)
+{
+    const QString shared = Path("shared");
+    for (const ForeignLock &lock : ForeignLocks) {
+        SCOPED_TRACE(lock.Label);
+        Reset();
+        OtherProcess other([&] { return lock.Take(Encoded("shared").constData()); });
+        ASSERT_EQ(other.FirstResult(), 0);
+        for (const OpenMode &mode : EveryAccessAndSharing) {
+            host::File file;
+            EXPECT_EQ(OpenAs(shared, mode, file), 0) << mode.Label;
+            host::CloseFile(file);
+        }
+        EXPECT_EQ(host::DeleteFile(shared), 0);
+        EXPECT_EQ(other.Finish(), 0);
+    }
+}
+
+// The reverse: while the file is open here in any way, another program's lock over the whole file
+// is granted.
+TEST_F(ShareLocksTest, OpenFileRefusesNoLockOfAnotherProgram)
+{
+    for (const ForeignLock &lock : ForeignLocks) {
+        for (const OpenMode &mode : EveryAccessAndSharing) {
+            SCOPED_TRACE(std::string(lock.Label) + ", " + mode.Label);
+            host::File file;
+            ASSERT_EQ(OpenAs(Path("shared"), mode, file), 0);
+            OtherProcess other([&] { return lock.Take(Encoded("shared").constData()); });
+            EXPECT_EQ(other.FirstResult(), 0) << "errno of the refused lock";
+            EXPECT_EQ(other.Finish(), 0);
+            EXPECT_EQ(host::CloseFile(file), 0);
+        }
+    }
+}
+
+// An open holds its marks on a descriptor of the file's folder of its own, which goes with the file
+// whether the open is admitted or refused.
 TEST_F(ShareLocksTest, OpenForWritingOnlyLeavesNoDescriptorBehind)
 {
     const int before = OpenDescriptorCount();
@@ -279,10 +452,10 @@ TEST_F(ShareLocksTest, FileSystemWithoutLocksKeepsTheRulesOfOneProcess)
 }
 
 // A host with no descriptor to spare for the sharing checks cannot keep the sharing, so it refuses
-// what it cannot check, as the desktop does: the open for writing only, which checks through a
-// reading descriptor of its own, and the delete, which checks through a descriptor of the file,
-// fail with TooManyOpenFiles, leave the file as it was and keep no descriptor. One descriptor more
-// lets each through.
+// what it cannot check, as the desktop does: the open, which checks through a descriptor of the
+// file's folder besides its own, and the delete, which checks through one of the folder, fail with
+// TooManyOpenFiles, leave the file as it was and keep no descriptor. One descriptor more lets each
+// through.
 TEST_F(ShareLocksTest, NoDescriptorLeftForTheChecksIsTooManyOpenFiles)
 {
     const QString shared = Path("shared");

@@ -3,14 +3,18 @@
 #include "fileslots.h"
 #include "hosterrors.h"
 
+#include "childprocess.h"
 #include "otherprocess.h"
 #include "pendingcode.h"
 #include "scratchfolder.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdio>
@@ -63,6 +67,8 @@ void ReleaseSlots()
 
 class TwoCopiesTest : public testing::Test, protected ScratchFolder {
 protected:
+    explicit TwoCopiesTest(Reach reach = Reach::Owner) : ScratchFolder(reach) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(IsValid());
@@ -128,6 +134,47 @@ TEST_F(TwoCopiesTest, KilledCopyLeavesNoTrace)
         ReleaseSlots();
         EXPECT_EQ(DeleteNote.Run(NotePath()), 0);
     }
+}
+
+// Copies run by two users in a folder open to all: the copy of a user who may not even read the
+// note file another copy has open for writing still may not delete it.
+class TwoUsersTest : public TwoCopiesTest {
+protected:
+    TwoUsersTest() : TwoCopiesTest(Reach::Everyone) {}
+};
+
+TEST_F(TwoUsersTest, DeleteByAUserWhoCannotReadTheOpenNoteIsRefused)
+{
+    ASSERT_TRUE(QFile::remove(NotePath()));
+    // The first copy creates the file readable by its own user only, then writes its title.
+    OtherProcess writer(
+        [this] {
+            ::umask(077);
+            return CreateNote.Run(NotePath());
+        },
+        [] {
+            WriteString(Note, QStringLiteral("AAAAAAAAAA"));
+            CloseSlot(Note);
+            return TakePendingCode();
+        });
+    ASSERT_EQ(writer.FirstResult(), 0);
+    struct stat status;
+    ASSERT_EQ(::stat(QFile::encodeName(NotePath()).constData(), &status), 0);
+    ASSERT_EQ(status.st_mode & 0777, 0600U);
+
+    const auto deleteAsOtherUser = [this](std::int32_t expected) {
+        return RunUnprivileged([&] {
+            Report report;
+            report.Check("delete", DeleteNote.Run(NotePath()), expected);
+            return report.Text();
+        });
+    };
+    EXPECT_EQ(deleteAsOtherUser(host::SharingViolation), "");
+    EXPECT_TRUE(QFileInfo::exists(NotePath())) << "the other user's copy deleted the open file";
+    EXPECT_EQ(writer.Finish(), 0);
+    EXPECT_EQ(ReadBytes(NoteName), "AAAAAAAAAA") << "the title was lost";
+    EXPECT_EQ(deleteAsOtherUser(0), "") << "once the first copy is done";
+    EXPECT_FALSE(QFileInfo::exists(NotePath()));
 }
 
 // Two copies that meet at a barrier before every round and then go at the same moment, on the
