@@ -15,6 +15,11 @@
 #include <algorithm>
 #include <utility>
 
+using grid::internal::CellStore;
+using grid::internal::GridPicture;
+using grid::internal::TrackSizes;
+using grid::internal::VisibleTrack;
+
 namespace {
 
 constexpr int InitialCount = 5;
@@ -385,7 +390,7 @@ void StringGrid::paintEvent(QPaintEvent *event)
     picture.Selection = Selection();
     picture.Current = current_;
     picture.Focused = hasFocus();
-    PaintGrid(painter, palette(), picture, *cells_, event->rect());
+    grid::internal::PaintGrid(painter, palette(), picture, *cells_, event->rect());
 }
 
 bool StringGrid::viewportEvent(QEvent *event)

@@ -11,7 +11,9 @@
 
 #include <memory>
 
+namespace grid::internal {
 class CellStore;
+}
 
 // Raised when a column or row index lies outside the grid.
 class EInvalidGridOperation : public Exception {
@@ -134,9 +136,9 @@ private:
     void RequestScrollBarSync();
     void SyncScrollBars();
 
-    std::unique_ptr<CellStore> cells_;
-    TrackSizes cols_;
-    TrackSizes rows_;
+    std::unique_ptr<grid::internal::CellStore> cells_;
+    grid::internal::TrackSizes cols_;
+    grid::internal::TrackSizes rows_;
     int fixedCols_ = 1;
     int fixedRows_ = 1;
     QPoint current_;
