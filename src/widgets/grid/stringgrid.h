@@ -77,6 +77,9 @@ public:
 
     // A cell's rectangle in viewport coordinates; empty for a cell out of view.
     QRect CellRect(int col, int row) const;
+    // A cell's place among all cells within the counts, header cells included, row after row; -1
+    // outside the counts.
+    int CellIndex(int col, int row) const;
 
 signals:
     // The grid's click: a press and release on an ordinary cell, a navigation key or a wheel step
@@ -135,6 +138,11 @@ private:
     void InvalidateView();
     void RequestScrollBarSync();
     void SyncScrollBars();
+
+    // What a screen reader is told of a change, while one listens.
+    void AnnounceCountChange(bool rows, int oldCount, QPoint oldCurrent);
+    void AnnounceText(int col, int row);
+    void AnnounceCurrent();
 
     std::unique_ptr<grid::internal::CellStore> cells_;
     grid::internal::TrackSizes cols_;

@@ -51,14 +51,6 @@ StringGridAccessible::~StringGridAccessible()
 
 StringGrid *StringGridAccessible::Grid() const { return static_cast<StringGrid *>(widget()); }
 
-int StringGridAccessible::ChildIndex(const StringGrid *grid, int col, int row)
-{
-    if (col < 0 || row < 0 || col >= grid->ColCount() || row >= grid->RowCount())
-        return -1;
-    const qint64 index = qint64(row) * grid->ColCount() + col;
-    return index <= std::numeric_limits<int>::max() ? int(index) : -1;
-}
-
 QAccessibleInterface *StringGridAccessible::Cell(int col, int row) const
 {
     const StringGrid *grid = Grid();
@@ -109,7 +101,7 @@ QAccessibleInterface *StringGridAccessible::child(int index) const
 int StringGridAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
     const auto *cell = dynamic_cast<const StringGridCellAccessible *>(child);
-    return cell && cell->Grid() == Grid() ? ChildIndex(Grid(), cell->Col(), cell->Row()) : -1;
+    return cell && cell->Grid() == Grid() ? Grid()->CellIndex(cell->Col(), cell->Row()) : -1;
 }
 
 QAccessibleInterface *StringGridAccessible::childAt(int x, int y) const
