@@ -77,6 +77,9 @@ public:
 
     // A cell's rectangle in viewport coordinates; empty for a cell out of view.
     QRect CellRect(int col, int row) const;
+    // The cell under a viewport point, or (-1, -1) outside the cells. A grid line belongs to the
+    // cell before it.
+    QPoint CellAt(QPoint pos) const;
     // A cell's place among all cells within the counts, header cells included, row after row; -1
     // outside the counts.
     int CellIndex(int col, int row) const;
@@ -129,8 +132,6 @@ private:
     int MaxLeftCol() const;
     int LastFullRow() const;
     int LastFullCol() const;
-    // The cell under a viewport point, or (-1, -1) outside the cells.
-    QPoint CellAt(QPoint pos) const;
     // The ordinary cell nearest to a viewport point, a step beyond the view when outside it.
     QPoint NearestOrdinaryCell(QPoint pos) const;
 
