@@ -7,6 +7,7 @@
 #include "fileslots.h"
 #include "film.h"
 #include "grid/stringgrid.h"
+#include "grid/stringgridaccessible.h"
 #include "guardedapplication.h"
 #include "hosterrors.h"
 #include "hostfile.h"
@@ -224,6 +225,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication application(argc, argv);
+    InstallStringGridAccessibility();
     if (argc == 3 && qstrcmp(argv[1], "--memory") == 0)
         return MeasureMemory(atoi(argv[2]));
 

@@ -5,6 +5,7 @@
 #include "decimalseparator.h"
 #include "filesignals.h"
 #include "fonts.h"
+#include "grid/stringgridaccessible.h"
 #include "guardedapplication.h"
 #include "hostfile.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     // A failed write is reported in a box, never by a signal that ends the program.
     host::IgnoreFileSignals();
     GuardedApplication application(argc, argv);
+    InstallStringGridAccessibility();
     application.setDesktopFileName(QStringLiteral("videoteka"));
     // A read or write that waits for a pipe is long work too: it keeps the busy cursor going.
     host::SetWaitTick(&BusyCursorScope::Poll);

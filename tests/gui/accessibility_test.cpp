@@ -223,6 +223,78 @@ TEST_F(AccessibilityTest, CurrentCellIsTheFocusedOneWhileTheTableHasTheFocus)
     EXPECT_EQ(table->childAt(current->rect().center().x(), current->rect().center().y()), current);
 }
 
+// A reader's pointer finds the cell that a click at that point would: on a grid line, the cell
+// before it. Grids with and without headers, scrolled and not, with columns of unequal widths.
+TEST(GridReader, FindsTheCellUnderAPointAsAClickWould)
+{
+    struct Case {
+        const char *View;
+        int FixedCols;
+        int FixedRows;
+        QPoint Current;  // made current, which scrolls it into view
+        bool Sideways;   // whether that scrolls the view sideways
+        bool Down;
+    };
+    const Case cases[] = {
+        {"headers, not scrolled", 1, 1, {1, 1}, false, false},
+        {"headers, scrolled sideways and down", 1, 1, {10, 20}, true, true},
+        {"no header column, not scrolled", 0, 1, {0, 1}, false, false},
+        {"no header column, scrolled sideways", 0, 1, {10, 1}, true, false},
+        {"no header column, scrolled sideways and down", 0, 1, {10, 20}, true, true},
+        {"no headers, scrolled down", 0, 0, {0, 20}, false, true},
+    };
+    for (const Case &view : cases) {
+        SCOPED_TRACE(view.View);
+        QWidget window;
+        auto *grid = new StringGrid(&window);
+        grid->setGeometry(0, 0, 330, 170);
+        grid->SetColCount(12);
+        grid->SetRowCount(30);
+        grid->SetColWidths(2, 90);
+        grid->SetColWidths(11, 40);
+        grid->SetRowHeights(21, 31);
+        grid->SetFixedCols(view.FixedCols);
+        grid->SetFixedRows(view.FixedRows);
+        for (int row = 0; row < grid->RowCount(); ++row)
+            for (int col = 0; col < grid->ColCount(); ++col)
+                grid->SetCells(col, row, QStringLiteral("%1:%2").arg(col).arg(row));
+        window.resize(330, 170);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        grid->SetCol(view.Current.x());
+        grid->SetRow(view.Current.y());
+        ASSERT_EQ(grid->LeftCol() > view.FixedCols, view.Sideways);
+        ASSERT_EQ(grid->TopRow() > view.FixedRows, view.Down);
+
+        QAccessibleInterface *table = Accessible(grid);
+        const QString none = QStringLiteral("no cell");
+        const QRect inView = grid->viewport()->rect();
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                const QRect cell = grid->CellRect(col, row);
+                if (cell.isEmpty())
+                    continue;
+                // Inside, at the corner, and on the lines right of and below the cell.
+                const QPoint points[] = {cell.center(), cell.topLeft(),
+                                         QPoint(cell.right() + 1, cell.center().y()),
+                                         QPoint(cell.center().x(), cell.bottom() + 1),
+                                         cell.bottomRight() + QPoint(1, 1)};
+                for (const QPoint &point : points) {
+                    if (!inView.contains(point))
+                        continue;
+                    SCOPED_TRACE(testing::Message() << "cell " << col << ":" << row << " at "
+                                                    << point.x() << ", " << point.y());
+                    const QPoint global = grid->viewport()->mapToGlobal(point);
+                    EXPECT_EQ(grid->CellAt(point), QPoint(col, row));
+                    QAccessibleInterface *found = table->childAt(global.x(), global.y());
+                    EXPECT_EQ(found ? found->text(QAccessible::Name) : none, grid->Cells(col, row));
+                    EXPECT_EQ(found, table->child(row * grid->ColCount() + col));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(AccessibilityTest, ChangesAreToldAsTheyHappen)
 {
     StringGrid *grid = form->StringGrid1;

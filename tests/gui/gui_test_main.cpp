@@ -1,5 +1,6 @@
 #include "busycursor.h"
 #include "fonts.h"
+#include "grid/stringgridaccessible.h"
 #include "guardedapplication.h"
 #include "hostfile.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication app(argc, argv);
+    InstallStringGridAccessibility();
     // Closing a window in one test must not end the application the next test runs in.
     app.setQuitOnLastWindowClosed(false);
     LoadDesktopFonts();

@@ -12,6 +12,10 @@
 #include <random>
 #include <utility>
 
+using grid::internal::BlockArena;
+using grid::internal::CellStore;
+using grid::internal::PackedRow;
+
 namespace {
 
 // Texts of every storage form: ASCII, one block of 128 beside ASCII, characters from several

@@ -15,6 +15,8 @@
 #define VIDEOTEKA_UNPOISON(start, size) ((void)(start), (void)(size))
 #endif
 
+namespace grid::internal {
+
 namespace {
 
 constexpr std::size_t HugePageSize = 2 * 1024 * 1024;
@@ -118,3 +120,5 @@ std::size_t BlockArena::Reserved() const
         total += chunk.Size;
     return total;
 }
+
+}  // namespace grid::internal

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace grid::internal {
+
 // Memory for many small blocks that live as long as the arena, cut from large chunks: a block
 // costs neither a call into the heap nor the heap's bookkeeping. Blocks are not given back one
 // by one; all go with the arena. Chunks grow with the arena up to the size of a huge page, and
@@ -44,3 +46,5 @@ private:
     std::byte *next_ = nullptr;
     std::size_t left_ = 0;
 };
+
+}  // namespace grid::internal

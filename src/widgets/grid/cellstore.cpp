@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace grid::internal {
+
 QString CellStore::Text(int col, int row) const
 {
     if (col < 0 || row < 0)
@@ -29,3 +31,5 @@ void CellStore::SetText(int col, int row, QStringView text)
     }
     pages_[page][row % PageRows].SetText(col, text, arena_);
 }
+
+}  // namespace grid::internal

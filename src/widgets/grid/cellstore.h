@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace grid::internal {
+
 // Cell texts keyed by row and column, apart from any grid's counts. Only written cells take
 // storage: a row is one packed block in the store's arena, found through pages of row slots
 // that the arena holds too, so a run of rows costs a pointer plus its texts and a row count
@@ -25,3 +27,5 @@ private:
     BlockArena arena_;
     std::vector<PackedRow *> pages_;  // null for a page no row of which was written
 };
+
+}  // namespace grid::internal

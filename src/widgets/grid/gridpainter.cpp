@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPalette>
 
+namespace grid::internal {
+
 namespace {
 
 constexpr int TextIndent = 2;
@@ -76,3 +78,5 @@ void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &pi
         }
     }
 }
+
+}  // namespace grid::internal

@@ -7,9 +7,12 @@
 
 #include <vector>
 
-class CellStore;
 class QPainter;
 class QPalette;
+
+namespace grid::internal {
+
+class CellStore;
 
 // What one paint of a grid shows.
 struct GridPicture {
@@ -28,3 +31,5 @@ struct GridPicture {
 // of and below its cell's corner, clipped to the cell; a 1-pixel line follows every cell.
 void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &picture,
                const CellStore &cells, const QRect &exposed);
+
+}  // namespace grid::internal

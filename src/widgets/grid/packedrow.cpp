@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace grid::internal {
+
 namespace {
 
 // The header: the bytes the entries take, one more than the highest column written, and the
@@ -293,3 +295,5 @@ void PackedRow::SetText(int col, QStringView text, BlockArena &arena)
     WriteHeader(block_, {std::uint32_t(used), colLimit, header.Room});
     std::memcpy(block_ + HeaderSize, rebuilt.constData(), used);
 }
+
+}  // namespace grid::internal

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace grid::internal {
+
 // The written cells of one grid row in a single block of an arena: a header, then one entry per
 // written cell in the order written, each a column and a length followed by the text. A text of
 // ASCII and characters from one block of 128 (Cyrillic, Greek, Latin-1, ...) takes a byte per
@@ -25,3 +27,5 @@ public:
 private:
     std::byte *block_ = nullptr;
 };
+
+}  // namespace grid::internal

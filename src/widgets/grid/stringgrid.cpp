@@ -2,7 +2,6 @@
 
 #include "cellstore.h"
 #include "gridpainter.h"
-#include "stringgridaccessible.h"
 #include "stringgridevents.h"
 
 #include <QKeyEvent>
@@ -13,7 +12,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
+
+using grid::internal::CellStore;
+using grid::internal::GridPicture;
+using grid::internal::TrackSizes;
+using grid::internal::VisibleTrack;
 
 namespace {
 
@@ -57,7 +62,6 @@ StringGrid::StringGrid(QWidget *parent)
     horizontalScrollBar()->installEventFilter(this);
     verticalScrollBar()->installEventFilter(this);
     RequestScrollBarSync();
-    InstallStringGridAccessibility();
 }
 
 StringGrid::~StringGrid() = default;
@@ -75,7 +79,7 @@ void StringGrid::SetColCount(int count)
     cols_.SetCount(count);
     AfterCountChange(shrunk);
     if (GridEventsWanted())
-        AnnounceColCount(this, oldCount, oldCurrent);
+        AnnounceCountChange(false, oldCount, oldCurrent);
 }
 
 void StringGrid::SetRowCount(int count)
@@ -93,7 +97,7 @@ void StringGrid::SetRowCount(int count)
     rows_.SetCount(count);
     AfterCountChange(shrunk, !belowView);
     if (GridEventsWanted())
-        AnnounceRowCount(this, oldCount, oldCurrent);
+        AnnounceCountChange(true, oldCount, oldCurrent);
 }
 
 int StringGrid::FixedCols() const { return fixedCols_; }
@@ -165,7 +169,7 @@ void StringGrid::SetCells(int col, int row, QStringView text)
 {
     cells_->SetText(col, row, text);
     if (GridEventsWanted())
-        AnnounceCellText(this, col, row);
+        AnnounceText(col, row);
     if (viewUpdatePending_ || IsBelowView(row))
         return;  // the whole view is repainted anyway, or the cell is not in it
     const QRect area = CellRect(col, row).intersected(viewport()->rect());
@@ -219,6 +223,14 @@ QRect StringGrid::CellRect(int col, int row) const
     return QRect(int(x), int(y), cols_.Size(col), rows_.Size(row));
 }
 
+int StringGrid::CellIndex(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount())
+        return -1;
+    const qint64 index = qint64(row) * ColCount() + col;
+    return index <= std::numeric_limits<int>::max() ? int(index) : -1;
+}
+
 bool StringGrid::IsOrdinary(QPoint cell) const
 {
     return cell.x() >= fixedCols_ && cell.x() < ColCount() && cell.y() >= fixedRows_
@@ -240,7 +252,7 @@ void StringGrid::ResetToFirstCell()
     RequestScrollBarSync();
     if (GridEventsWanted()) {
         AnnounceNewTable(this);
-        AnnounceCurrentCell(this);
+        AnnounceCurrent();
     }
 }
 
@@ -276,7 +288,7 @@ void StringGrid::MoveCurrent(QPoint cell, bool moveAnchor)
     ScrollToCurrent();
     InvalidateView();
     if (moved && GridEventsWanted())
-        AnnounceCurrentCell(this);
+        AnnounceCurrent();
 }
 
 void StringGrid::FocusCell(QPoint cell, bool moveAnchor)
@@ -385,7 +397,7 @@ void StringGrid::paintEvent(QPaintEvent *event)
     picture.Selection = Selection();
     picture.Current = current_;
     picture.Focused = hasFocus();
-    PaintGrid(painter, palette(), picture, *cells_, event->rect());
+    grid::internal::PaintGrid(painter, palette(), picture, *cells_, event->rect());
 }
 
 bool StringGrid::viewportEvent(QEvent *event)
@@ -553,7 +565,7 @@ void StringGrid::focusInEvent(QFocusEvent *event)
     QAbstractScrollArea::focusInEvent(event);
     InvalidateView();
     if (GridEventsWanted())
-        AnnounceCurrentCell(this);
+        AnnounceCurrent();
 }
 
 void StringGrid::focusOutEvent(QFocusEvent *event)
@@ -610,4 +622,33 @@ void StringGrid::SyncScrollBars()
     horizontal->setPageStep(std::max(1, LastFullCol() - leftCol_ + 1));
     horizontal->setValue(leftCol_);
     syncingScrollBars_ = false;
+}
+
+void StringGrid::AnnounceCountChange(bool rows, int oldCount, QPoint oldCurrent)
+{
+    if (rows)
+        AnnounceRowCount(this, oldCount, RowCount(), fixedRows_);
+    else
+        AnnounceColCount(this, oldCount, ColCount(), fixedCols_);
+    if (current_ != oldCurrent)
+        AnnounceCurrent();
+}
+
+void StringGrid::AnnounceText(int col, int row)
+{
+    const int child = CellIndex(col, row);
+    if (child < 0)
+        return;  // nothing is told of a cell beyond the counts
+    // A header's text is the name of that header cell; an ordinary cell's is the table's data.
+    if (row < fixedRows_ || col < fixedCols_)
+        AnnounceHeaderName(this, child);
+    else
+        AnnounceCellData(this, row - fixedRows_, col - fixedCols_);
+}
+
+void StringGrid::AnnounceCurrent()
+{
+    const int child = CellIndex(current_.x(), current_.y());
+    if (hasFocus() && child >= 0)
+        AnnounceFocus(this, child);
 }

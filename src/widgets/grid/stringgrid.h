@@ -11,7 +11,9 @@
 
 #include <memory>
 
+namespace grid::internal {
 class CellStore;
+}
 
 // Raised when a column or row index lies outside the grid.
 class EInvalidGridOperation : public Exception {
@@ -75,6 +77,12 @@ public:
 
     // A cell's rectangle in viewport coordinates; empty for a cell out of view.
     QRect CellRect(int col, int row) const;
+    // The cell under a viewport point, or (-1, -1) outside the cells. A grid line belongs to the
+    // cell before it.
+    QPoint CellAt(QPoint pos) const;
+    // A cell's place among all cells within the counts, header cells included, row after row; -1
+    // outside the counts.
+    int CellIndex(int col, int row) const;
 
 signals:
     // The grid's click: a press and release on an ordinary cell, a navigation key or a wheel step
@@ -124,8 +132,6 @@ private:
     int MaxLeftCol() const;
     int LastFullRow() const;
     int LastFullCol() const;
-    // The cell under a viewport point, or (-1, -1) outside the cells.
-    QPoint CellAt(QPoint pos) const;
     // The ordinary cell nearest to a viewport point, a step beyond the view when outside it.
     QPoint NearestOrdinaryCell(QPoint pos) const;
 
@@ -134,9 +140,14 @@ private:
     void RequestScrollBarSync();
     void SyncScrollBars();
 
-    std::unique_ptr<CellStore> cells_;
-    TrackSizes cols_;
-    TrackSizes rows_;
+    // What a screen reader is told of a change, while one listens.
+    void AnnounceCountChange(bool rows, int oldCount, QPoint oldCurrent);
+    void AnnounceText(int col, int row);
+    void AnnounceCurrent();
+
+    std::unique_ptr<grid::internal::CellStore> cells_;
+    grid::internal::TrackSizes cols_;
+    grid::internal::TrackSizes rows_;
     int fixedCols_ = 1;
     int fixedRows_ = 1;
     QPoint current_;

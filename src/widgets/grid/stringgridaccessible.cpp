@@ -19,23 +19,6 @@ QAccessibleInterface *MakeGridInterface(const QString &className, QObject *objec
     return nullptr;
 }
 
-// The grid row (column) in view whose span holds `at`, or -1: the header tracks, then the scrolled
-// ones from the first in view on, up to the first out of view. `spanOf` gives a track's start and
-// size in the viewport, an empty span out of view.
-template <typename SpanOf>
-int TrackAt(int fixedCount, int firstScrolled, int count, int at, SpanOf spanOf)
-{
-    for (int track = 0; track < count;
-         track = track + 1 == fixedCount ? std::max(firstScrolled, fixedCount) : track + 1) {
-        const auto [start, size] = spanOf(track);
-        if (size <= 0)
-            break;
-        if (at >= start && at < start + size)
-            return track;
-    }
-    return -1;
-}
-
 }  // namespace
 
 StringGridAccessible::StringGridAccessible(StringGrid *grid)
@@ -50,14 +33,6 @@ StringGridAccessible::~StringGridAccessible()
 }
 
 StringGrid *StringGridAccessible::Grid() const { return static_cast<StringGrid *>(widget()); }
-
-int StringGridAccessible::ChildIndex(const StringGrid *grid, int col, int row)
-{
-    if (col < 0 || row < 0 || col >= grid->ColCount() || row >= grid->RowCount())
-        return -1;
-    const qint64 index = qint64(row) * grid->ColCount() + col;
-    return index <= std::numeric_limits<int>::max() ? int(index) : -1;
-}
 
 QAccessibleInterface *StringGridAccessible::Cell(int col, int row) const
 {
@@ -109,27 +84,14 @@ QAccessibleInterface *StringGridAccessible::child(int index) const
 int StringGridAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
     const auto *cell = dynamic_cast<const StringGridCellAccessible *>(child);
-    return cell && cell->Grid() == Grid() ? ChildIndex(Grid(), cell->Col(), cell->Row()) : -1;
+    return cell && cell->Grid() == Grid() ? Grid()->CellIndex(cell->Col(), cell->Row()) : -1;
 }
 
 QAccessibleInterface *StringGridAccessible::childAt(int x, int y) const
 {
     const StringGrid *grid = Grid();
-    const QPoint pos = grid->viewport()->mapFromGlobal(QPoint(x, y));
-    // Any column (row) in view gives the rows' (columns') spans.
-    const int colInView = grid->FixedCols() > 0 ? 0 : grid->LeftCol();
-    const int rowInView = grid->FixedRows() > 0 ? 0 : grid->TopRow();
-    const int row =
-        TrackAt(grid->FixedRows(), grid->TopRow(), grid->RowCount(), pos.y(), [&](int r) {
-            const QRect rect = grid->CellRect(colInView, r);
-            return std::pair(rect.top(), rect.height());
-        });
-    const int col =
-        TrackAt(grid->FixedCols(), grid->LeftCol(), grid->ColCount(), pos.x(), [&](int c) {
-            const QRect rect = grid->CellRect(c, rowInView);
-            return std::pair(rect.left(), rect.width());
-        });
-    return row >= 0 && col >= 0 ? Cell(col, row) : nullptr;
+    const QPoint cell = grid->CellAt(grid->viewport()->mapFromGlobal(QPoint(x, y)));
+    return Cell(cell.x(), cell.y());
 }
 
 QAccessibleInterface *StringGridAccessible::focusChild() const

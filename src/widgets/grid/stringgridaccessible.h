@@ -14,9 +14,6 @@ public:
     explicit StringGridAccessible(StringGrid *grid);
     ~StringGridAccessible() override;
 
-    // The child index of the cell at grid column `col` and row `row`; -1 outside the counts.
-    static int ChildIndex(const StringGrid *grid, int col, int row);
-
     void *interface_cast(QAccessible::InterfaceType type) override;
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
@@ -56,5 +53,7 @@ private:
     mutable QHash<quint64, QAccessible::Id> cells_;
 };
 
-// Makes Qt's accessibility give every StringGrid the interface above. Safe to call more than once.
+// Makes Qt's accessibility give every StringGrid the interface above, and follows screen readers
+// coming and going for the grids' events. Called once at start-up, once the application object
+// is made; safe to call more than once.
 void InstallStringGridAccessibility();

@@ -1,7 +1,6 @@
 #include "stringgridcellaccessible.h"
 
 #include "stringgrid.h"
-#include "stringgridaccessible.h"
 
 StringGridCellAccessible::StringGridCellAccessible(StringGrid *grid, int col, int row)
     : grid_(grid), col_(col), row_(row)
@@ -107,7 +106,7 @@ QList<QAccessibleInterface *> StringGridCellAccessible::columnHeaderCells() cons
     QList<QAccessibleInterface *> headers;
     if (isValid())
         for (int row = 0; row < grid_->FixedRows(); ++row)
-            headers.append(parent()->child(StringGridAccessible::ChildIndex(grid_, col_, row)));
+            headers.append(parent()->child(grid_->CellIndex(col_, row)));
     return headers;
 }
 
@@ -116,7 +115,7 @@ QList<QAccessibleInterface *> StringGridCellAccessible::rowHeaderCells() const
     QList<QAccessibleInterface *> headers;
     if (isValid())
         for (int col = 0; col < grid_->FixedCols(); ++col)
-            headers.append(parent()->child(StringGridAccessible::ChildIndex(grid_, col, row_)));
+            headers.append(parent()->child(grid_->CellIndex(col, row_)));
     return headers;
 }
 

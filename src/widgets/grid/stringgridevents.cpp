@@ -1,8 +1,5 @@
 #include "stringgridevents.h"
 
-#include "stringgrid.h"
-#include "stringgridaccessible.h"
-
 #include <QAccessible>
 
 #include <algorithm>
@@ -32,7 +29,7 @@ void Deliver(QAccessibleEvent *event)
 }
 
 // Rows (columns) from the old count to the new one, in the table's numbering past the headers.
-void AnnounceCount(StringGrid *grid, int oldCount, int newCount, int fixedCount, bool rows)
+void AnnounceCount(QObject *grid, int oldCount, int newCount, int fixedCount, bool rows)
 {
     if (newCount == oldCount)
         return;
@@ -63,51 +60,41 @@ void WatchForScreenReaders()
 
 bool GridEventsWanted() { return ScreenReaderActive || Listener; }
 
-void AnnounceRowCount(StringGrid *grid, int oldCount, QPoint oldCurrent)
+void AnnounceRowCount(QObject *grid, int oldCount, int newCount, int fixedCount)
 {
-    AnnounceCount(grid, oldCount, grid->RowCount(), grid->FixedRows(), true);
-    if (QPoint(grid->Col(), grid->Row()) != oldCurrent)
-        AnnounceCurrentCell(grid);
+    AnnounceCount(grid, oldCount, newCount, fixedCount, true);
 }
 
-void AnnounceColCount(StringGrid *grid, int oldCount, QPoint oldCurrent)
+void AnnounceColCount(QObject *grid, int oldCount, int newCount, int fixedCount)
 {
-    AnnounceCount(grid, oldCount, grid->ColCount(), grid->FixedCols(), false);
-    if (QPoint(grid->Col(), grid->Row()) != oldCurrent)
-        AnnounceCurrentCell(grid);
+    AnnounceCount(grid, oldCount, newCount, fixedCount, false);
 }
 
-void AnnounceNewTable(StringGrid *grid)
+void AnnounceNewTable(QObject *grid)
 {
     QAccessibleTableModelChangeEvent event(grid, QAccessibleTableModelChangeEvent::ModelReset);
     Deliver(&event);
 }
 
-void AnnounceCellText(StringGrid *grid, int col, int row)
+void AnnounceHeaderName(QObject *grid, int child)
 {
-    const int child = StringGridAccessible::ChildIndex(grid, col, row);
-    if (child < 0)
-        return;
-    // A header's text is the name of that header cell; an ordinary cell's is the table's data.
-    if (row < grid->FixedRows() || col < grid->FixedCols()) {
-        QAccessibleEvent event(grid, QAccessible::NameChanged);
-        event.setChild(child);
-        Deliver(&event);
-        return;
-    }
-    QAccessibleTableModelChangeEvent event(grid, QAccessibleTableModelChangeEvent::DataChanged);
-    event.setFirstRow(row - grid->FixedRows());
-    event.setLastRow(row - grid->FixedRows());
-    event.setFirstColumn(col - grid->FixedCols());
-    event.setLastColumn(col - grid->FixedCols());
+    QAccessibleEvent event(grid, QAccessible::NameChanged);
+    event.setChild(child);
     Deliver(&event);
 }
 
-void AnnounceCurrentCell(StringGrid *grid)
+void AnnounceCellData(QObject *grid, int row, int column)
 {
-    const int child = StringGridAccessible::ChildIndex(grid, grid->Col(), grid->Row());
-    if (!grid->hasFocus() || child < 0)
-        return;
+    QAccessibleTableModelChangeEvent event(grid, QAccessibleTableModelChangeEvent::DataChanged);
+    event.setFirstRow(row);
+    event.setLastRow(row);
+    event.setFirstColumn(column);
+    event.setLastColumn(column);
+    Deliver(&event);
+}
+
+void AnnounceFocus(QObject *grid, int child)
+{
     QAccessibleEvent event(grid, QAccessible::Focus);
     event.setChild(child);
     Deliver(&event);

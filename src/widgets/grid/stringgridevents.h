@@ -1,30 +1,34 @@
 #pragma once
 
-#include <QPoint>
-
 #include <functional>
 
 class QAccessibleEvent;
-class StringGrid;
+class QObject;
 
-// The accessibility events of a StringGrid, which tell a screen reader what changed. The grid asks
-// GridEventsWanted() first and builds no event while nobody listens, so that a long listing costs
-// nothing more without a screen reader.
+// The accessibility events a grid widget sends to tell a screen reader what changed. They go
+// through Qt's accessibility, to whatever interface it gives the widget, so the grid needs to
+// know nothing of that interface. The grid asks GridEventsWanted() first and builds no event
+// while nobody listens, so that a long listing costs nothing more without a screen reader.
+//
+// Rows and columns are those of the table of ordinary cells, numbered past the headers; a child
+// is a cell's index among all cells, header cells included.
 bool GridEventsWanted();
 
 // Follows screen readers coming and going from now on. Safe to call more than once.
 void WatchForScreenReaders();
 
-// The row (column) count changed from `oldCount`: rows added or removed at the end of the table,
-// and the current cell moved into range if it was at `oldCurrent` beyond it.
-void AnnounceRowCount(StringGrid *grid, int oldCount, QPoint oldCurrent);
-void AnnounceColCount(StringGrid *grid, int oldCount, QPoint oldCurrent);
+// The grid's row (column) count changed from `oldCount` to `newCount`, of which the first
+// `fixedCount` are headers: rows added or removed at the end of the table.
+void AnnounceRowCount(QObject *grid, int oldCount, int newCount, int fixedCount);
+void AnnounceColCount(QObject *grid, int oldCount, int newCount, int fixedCount);
 // The header rows or columns changed: the whole table is new.
-void AnnounceNewTable(StringGrid *grid);
-// A cell's text changed; nothing is told of a cell beyond the counts.
-void AnnounceCellText(StringGrid *grid, int col, int row);
-// The current cell moved, or the grid took the focus: the current cell is the focused one.
-void AnnounceCurrentCell(StringGrid *grid);
+void AnnounceNewTable(QObject *grid);
+// A header cell's text, which is its name, changed.
+void AnnounceHeaderName(QObject *grid, int child);
+// An ordinary cell's text, which is the table's data, changed.
+void AnnounceCellData(QObject *grid, int row, int column);
+// The cell `child` is now the focused one.
+void AnnounceFocus(QObject *grid, int child);
 
 // Takes the events in place of Qt's accessibility, which passes them to a screen reader only while
 // one is active; an empty listener gives them back.

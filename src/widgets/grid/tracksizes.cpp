@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace grid::internal {
+
 namespace {
 
 using Custom = std::pair<int, int>;
@@ -120,3 +122,5 @@ std::vector<VisibleTrack> TrackSizes::Visible(int fixedCount, int first, int ext
         take(i);
     return visible;
 }
+
+}  // namespace grid::internal

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace grid::internal {
+
 // A track in view: its index, and its first pixel and size in viewport coordinates.
 struct VisibleTrack {
     int Index;
@@ -49,3 +51,5 @@ private:
     mutable std::vector<qint64> extra_;
     mutable bool extraStale_ = false;
 };
+
+}  // namespace grid::internal
