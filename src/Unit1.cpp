@@ -19,7 +19,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 TForm1 *Form1 = nullptr;
 RecordSlot FilmFile;
@@ -64,6 +66,26 @@ TaskProgress::Texts ListingProgressTexts()
 
 // The whole records the film file holds now, so that the total follows a file that grows; 0
 // when its size cannot be had.
+// A listed row keeps its film record, and with it the decimal separator of the time of the
+// listing, which its duration's text is made with.
+class ListedFilm : public GridRowFormat {
+public:
+    explicit ListedFilm(QChar separator) : separator_(separator) {}
+
+    std::size_t RecordSize() const override { return sizeof(TFilm); }
+    int ColumnCount() const override { return FilmColumnCount; }
+    QString Text(const std::byte *record, int col) const override
+    {
+        TFilm film;
+        std::memcpy(&film, record, sizeof film);
+        FilmCellBuffer buffer;
+        return FilmCellText(film, col, buffer, separator_).toString();
+    }
+
+private:
+    QChar separator_;
+};
+
 qint64 FilmFileRecords()
 {
     std::int64_t size = 0;
@@ -310,17 +332,35 @@ void TForm1::Button7Click(QObject *)
 {
     TaskProgress progress(this, ListingProgressTexts(), FilmFileRecords);
     FilmCellBuffer cellText;
+    // Rows keep their records, with the separator read now.
+    const int listedFilm = FilmRowFormat(DecimalSeparator());
     const auto writeHeader = [this] { WriteFilmHeader(StringGrid1); };
-    const auto showRecord = [this, &cellText, &progress] {
+    const auto showRecord = [this, &cellText, &progress, listedFilm] {
         ++FilmCount;
         StringGrid1->SetRowCount(FilmCount + 1);
-        for (int col = 0; col < FilmColumnCount; ++col)
-            StringGrid1->SetCells(col, FilmCount, FilmCellText(Film, col, cellText));
+        if (FilmTextsCanBeMade(Film)) {
+            StringGrid1->SetRowRecord(FilmCount, listedFilm, &Film);
+        } else {
+            // The cells up to the duration are written, and its text raises.
+            for (int col = 0; col < FilmColumnCount; ++col)
+                StringGrid1->SetCells(col, FilmCount, FilmCellText(Film, col, cellText));
+        }
         return progress.Step();  // false once the user has cancelled or closed the window
     };
     // Bind the title field's name and OpenUpdate, then the header; then AtEnd and ReadRecord,
     // each record followed by its row.
     ListFilmFile(FilmFile, Edit1->text(), Film, writeHeader, showRecord);
+}
+
+int TForm1::FilmRowFormat(QChar separator)
+{
+    for (const auto &[known, format] : filmRowFormats_) {
+        if (known == separator)
+            return format;
+    }
+    const int format = StringGrid1->AddRowFormat(std::make_unique<ListedFilm>(separator));
+    filmRowFormats_.emplace_back(separator, format);
+    return format;
 }
 
 void TForm1::changeEvent(QEvent *event)

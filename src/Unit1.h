@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -63,6 +65,11 @@ private:
     void DescribeForScreenReaders();
     void ChainTabOrder();
     void ConnectCommands();
+
+    // The grid's row format for film records listed with this decimal separator.
+    int FilmRowFormat(QChar separator);
+
+    std::vector<std::pair<QChar, int>> filmRowFormats_;
 };
 
 // State the commands share for the whole run.

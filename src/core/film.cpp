@@ -1,6 +1,7 @@
 #include "film.h"
 
 #include "codepage.h"
+#include "decimalseparator.h"
 #include "numbertext.h"
 
 #include <algorithm>
@@ -33,6 +34,13 @@ QStringView CountedText(const TFilm &film, std::size_t offset, FilmCellBuffer &b
 
 QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer)
 {
+    return FilmCellText(film, column, buffer, DecimalSeparator());
+}
+
+bool FilmTextsCanBeMade(const TFilm &film) { return !IsSignallingNan(film.Duration); }
+
+QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer, QChar separator)
+{
     static_assert(std::tuple_size_v<decltype(buffer.Chars)> >= NumberTextRoom);
     switch (column) {
     case 0:
@@ -45,7 +53,7 @@ QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer)
         return QStringView(buffer.Chars.data(), PutInteger(film.Year, buffer.Chars.data()));
     case 4:
         return QStringView(buffer.Chars.data(),
-                           PutGeneralNumber(film.Duration, buffer.Chars.data()));
+                           PutGeneralNumber(film.Duration, buffer.Chars.data(), separator));
     default:
         return {};
     }

@@ -38,10 +38,15 @@ struct FilmCellBuffer {
 };
 
 // The text of one table column (0 to 4) for a record, made in `buffer`: the counted texts decoded
-// from the ANSI code page, the year, and the duration in the general number format (which raises
-// EInvalidOp for a signalling NaN). In a single-byte code page no memory is taken. The view lasts
-// until the buffer is used again.
+// from the ANSI code page, the year, and the duration in the general number format with the
+// decimal separator (which raises EInvalidOp for a signalling NaN). In a single-byte code page no
+// memory is taken. The view lasts until the buffer is used again.
+QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer, QChar separator);
+// With the separator current now.
 QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer);
+
+// Whether all five texts of the record can be made: its duration is no signalling NaN.
+bool FilmTextsCanBeMade(const TFilm &film);
 
 // The slot side of "Открыть файл", in the command's order: binds `name` to `slot` and opens it
 // for records of TFilm, then calls `opened()`; then, until the slot stands at the end of its whole

@@ -122,7 +122,7 @@ private:
 };
 
 // Writes the general number text of `value` into `text`; raises EInvalidOp for a signalling NaN.
-void PutGeneralText(double value, NumberText &text)
+void PutGeneralText(double value, QChar separator, NumberText &text)
 {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
@@ -142,7 +142,6 @@ void PutGeneralText(double value, NumberText &text)
     }
 
     const SignificantDigits number = RoundedDigits(negative ? -value : value);
-    const QChar separator = DecimalSeparator();
     const char *digits = number.Digits.data();
     const int count = number.Count;
     const int exponent = number.Exponent;
@@ -252,11 +251,16 @@ int PutInteger(int value, QChar *out)
     return count;
 }
 
-int PutGeneralNumber(double value, QChar *out)
+int PutGeneralNumber(double value, QChar *out, QChar separator)
 {
     NumberText text(out);
-    PutGeneralText(value, text);
+    PutGeneralText(value, separator, text);
     return text.Size();
+}
+
+int PutGeneralNumber(double value, QChar *out)
+{
+    return PutGeneralNumber(value, out, DecimalSeparator());
 }
 
 QString GeneralNumberText(double value)

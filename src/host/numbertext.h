@@ -15,8 +15,10 @@ inline constexpr int NumberTextRoom = 32;
 int PutInteger(int value, QChar *out);
 
 // Writes `value` in the general format into `out` and returns its length: up to 15 significant
-// digits, fixed or scientific form. Raises EInvalidOp for a signalling NaN.
-int PutGeneralNumber(double value, QChar *out);
+// digits, fixed or scientific form, with `separator` before any fraction. Raises EInvalidOp for a
+// signalling NaN.
+int PutGeneralNumber(double value, QChar *out, QChar separator);
+int PutGeneralNumber(double value, QChar *out);  // with the current separator
 
 // The same as a string.
 QString GeneralNumberText(double value);

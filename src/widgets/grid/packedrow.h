@@ -23,6 +23,8 @@ public:
     QString Text(int col) const;
     // An empty text frees the cell's entry.
     void SetText(int col, QStringView text, BlockArena &arena);
+    // Whether a text was ever written to the row.
+    bool EverWritten() const { return block_ != nullptr; }
 
 private:
     std::byte *block_ = nullptr;

@@ -177,6 +177,30 @@ void StringGrid::SetCells(int col, int row, QStringView text)
         viewport()->update(area);
 }
 
+int StringGrid::AddRowFormat(std::unique_ptr<GridRowFormat> format)
+{
+    if (format->ColumnCount() <= 0)
+        throw EInvalidGridOperation();
+    return cells_->AddFormat(std::move(format));
+}
+
+void StringGrid::SetRowRecord(int row, int format, const void *record)
+{
+    cells_->SetRecord(row, format, record);
+    const int columns = cells_->Format(format).ColumnCount();
+    if (GridEventsWanted()) {
+        for (int col = 0; col < columns; ++col)
+            AnnounceText(col, row);
+    }
+    if (viewUpdatePending_ || IsBelowView(row))
+        return;
+    for (int col = 0; col < columns; ++col) {
+        const QRect area = CellRect(col, row).intersected(viewport()->rect());
+        if (!area.isEmpty())
+            viewport()->update(area);
+    }
+}
+
 int StringGrid::Col() const { return current_.x(); }
 int StringGrid::Row() const { return current_.y(); }
 

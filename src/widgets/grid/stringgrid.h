@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exceptions.h"
+#include "gridrowformat.h"
 #include "tracksizes.h"
 
 #include <QAbstractScrollArea>
@@ -61,6 +62,13 @@ public:
     QString Cells(int col, int row) const;
     // Stores the text whatever the counts; never fails and never fires clicked().
     void SetCells(int col, int row, QStringView text);
+
+    // Keeps a row format for the grid's lifetime and returns its number for SetRowRecord.
+    int AddRowFormat(std::unique_ptr<GridRowFormat> format);
+    // Fills the row's cells below the format's column count with the texts the format makes of
+    // the record, as SetCells on each of them would; the row keeps the record and makes the texts
+    // when they are read, so that filling a row costs little more than copying the record.
+    void SetRowRecord(int row, int format, const void *record);
 
     // The current cell and the selected rectangle (left, top, right, bottom as cell indices).
     int Col() const;
