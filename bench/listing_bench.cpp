@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -96,7 +97,8 @@ void Host(benchmark::State &state)
     }
 }
 
-// The listing's slot operations and its five cell texts per record, without a window.
+// The listing's slot operations and the five cell texts of each record made at once, as a listing
+// made them before its rows kept their records; without a window.
 void Bare(benchmark::State &state)
 {
     const QString path = Files().File(int(state.range(0)));
@@ -162,27 +164,55 @@ void NoProgress(benchmark::State &state)
     TaskProgress::SetEnabled(true);
 }
 
-// The window the paint benchmarks list a million records on; gone before the application is.
-std::unique_ptr<TForm1> &PaintedWindow()
+// The windows the paint benchmarks paint: one that lists a million records, and one whose rows
+// were written as texts, the same as the listed window's first rows. Gone before the application
+// is.
+std::unique_ptr<TForm1> &ListedWindow()
 {
     static std::unique_ptr<TForm1> form;
     return form;
 }
 
-// Painting the table after a million-record listing, at its first rows and at its last.
+std::unique_ptr<TForm1> &WrittenWindow()
+{
+    static std::unique_ptr<TForm1> form;
+    return form;
+}
+
+std::unique_ptr<TForm1> &PaintedWindow(bool written)
+{
+    std::unique_ptr<TForm1> &listed = ListedWindow();
+    if (!listed) {
+        listed = FreshWindow();
+        ListOnWindow(*listed, Files().File(1'000'000));
+        listed->hide();
+    }
+    std::unique_ptr<TForm1> &texts = WrittenWindow();
+    if (written && !texts) {
+        texts = FreshWindow();
+        StringGrid *from = listed->StringGrid1;
+        StringGrid *to = texts->StringGrid1;
+        const int rows = std::min(from->RowCount(), 100);
+        to->SetRowCount(rows);
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < FilmColumnCount; ++col)
+                to->SetCells(col, row, from->Cells(col, row));
+        texts->hide();
+    }
+    return written ? texts : listed;
+}
+
+// Painting the table after a million-record listing, at its first rows (0) and at its last (1),
+// and painting a table whose first rows hold the same texts written as texts (2).
 void Paint(benchmark::State &state)
 {
-    std::unique_ptr<TForm1> &form = PaintedWindow();
-    if (!form) {
-        form = FreshWindow();
-        ListOnWindow(*form, Files().File(1'000'000));
-    }
+    std::unique_ptr<TForm1> &form = PaintedWindow(state.range(0) == 2);
     // Shown only while painted, so that it takes no part in the listings run between.
     form->show();
     QApplication::processEvents();
     StringGrid *grid = form->StringGrid1;
     grid->setFocus();
-    QTest::keyClick(grid, state.range(0) ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(grid, state.range(0) == 1 ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
     QApplication::processEvents();
     // Glyphs and the like are cached by the first paints, whichever of the two comes first.
     for (int warmUp = 0; warmUp < 5; ++warmUp)
@@ -246,6 +276,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("Paint", Paint)
         ->Arg(0)
         ->Arg(1)
+        ->Arg(2)
         ->Iterations(50)
         ->Unit(benchmark::kMillisecond);
 
@@ -256,9 +287,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PaintedWindow().reset();
+    ListedWindow().reset();
+    WrittenWindow().reset();
 
     std::printf("\nRatios\n");
+    reporter.PrintRatio("window/raw at 1,000,000", "Window/1000000", "Raw/1000000", 0.25);
     reporter.PrintRatio("window/host at 1,000,000", "Window/1000000", "Host/1000000", 1.15);
     reporter.PrintRatio("window/no progress at 1,000,000", "Window/1000000", "NoProgress/1000000",
                         1.03);
@@ -270,10 +303,11 @@ int main(int argc, char **argv)
                             std::string(kind) + "/100000", 11);
     }
     reporter.PrintRatio("paint at the last rows / at the first rows", "Paint/1", "Paint/0", 1.5);
+    reporter.PrintRatio("paint of listed rows / of written texts", "Paint/0", "Paint/2", 2);
 
     const double bytes = MemoryPerRecord(1'000'000);
-    std::printf("%-44s %8.1f   (target at most 256)%s\n", "peak memory per listed record, bytes",
-                bytes, bytes >= 0 && bytes <= 256 ? "" : "   MISSED");
+    std::printf("%-44s %8.1f   (target at most 80)%s\n", "peak memory per listed record, bytes",
+                bytes, bytes >= 0 && bytes <= 80 ? "" : "   MISSED");
     benchmark::Shutdown();
     return 0;
 }

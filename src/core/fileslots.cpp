@@ -95,7 +95,7 @@ void AssignName(RecordSlot &slot, const QString &name)
 {
     Release(slot);
     slot.Name = name;
-    slot.Ahead.Position = -1;
+    slot.Ahead.Empty();
 }
 
 void OpenRead(TextSlot &slot)
@@ -113,7 +113,7 @@ void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
     Q_ASSERT(recordSize > 0);
     StoreIfFailure(Release(slot));
     slot.RecordSize = recordSize;
-    slot.Ahead.Position = -1;
+    slot.Ahead.Empty();
     slot.Ahead.OneByOneUntil = -1;
     // An empty name stands for the standard input, which opens even when there is none.
     const std::int32_t code = slot.Name.isEmpty()
@@ -205,6 +205,7 @@ void SeekRecord(RecordSlot &slot, std::int32_t recordNumber)
         StoreIfFailure(SlotNotOpen);
         return;
     }
+    slot.Ahead.Empty();
     StoreIfFailure(host::SeekFile(slot.Handle, std::int64_t{recordNumber} * slot.RecordSize));
 }
 
@@ -233,15 +234,10 @@ bool AtEndOfFile(RecordSlot &slot)
     return position / recordSize >= size / recordSize;
 }
 
-// The bytes of the next record when the block holds it whole, or null.
-const std::byte *RecordAhead(const RecordSlot &slot)
+// Whether the block holds the next record whole.
+bool RecordAhead(const RecordSlot &slot)
 {
-    const RecordBlock &block = slot.Ahead;
-    std::int64_t position = 0;
-    host::FilePosition(slot.Handle, position);
-    if (block.Position != position || block.End - block.Next < slot.RecordSize)
-        return nullptr;
-    return block.Bytes.get() + block.Next;
+    return slot.Ahead.End - slot.Ahead.Next >= slot.RecordSize;
 }
 
 // Whether the slot reads its file ahead at this position: a regular file, unless a block read
@@ -265,14 +261,12 @@ bool ReadBlock(RecordSlot &slot)
     std::int64_t position = 0;
     host::FilePosition(slot.Handle, position);
     std::uint32_t got = 0;
-    block.Position = -1;
+    block.Empty();
     if (host::ReadAhead(slot.Handle, block.Bytes.get(), RecordBlock::Size, got) != host::NoError) {
         block.OneByOneUntil = position + RecordBlock::Size;
         return false;
     }
-    block.Next = 0;
     block.End = got;
-    block.Position = position;
     return true;
 }
 
@@ -284,15 +278,15 @@ bool AtEnd(RecordSlot &slot)
         StoreIfFailure(SlotNotOpen);
         return true;
     }
-    if (!ReadsAheadHere(slot))
-        return AtEndOfFile(slot);
     if (RecordAhead(slot))
         return false;
+    if (!ReadsAheadHere(slot))
+        return AtEndOfFile(slot);
     // What a block brings settles it as the file's size would: less than a whole record is the
     // end.
     if (!ReadBlock(slot))
         return AtEndOfFile(slot);
-    return RecordAhead(slot) == nullptr;
+    return !RecordAhead(slot);
 }
 
 void ReadRecord(RecordSlot &slot, void *record)
@@ -301,13 +295,13 @@ void ReadRecord(RecordSlot &slot, void *record)
         StoreIfFailure(SlotNotOpen);
         return;
     }
-    if (const std::byte *ahead = RecordAhead(slot)) {
-        std::memcpy(record, ahead, slot.RecordSize);
+    if (RecordAhead(slot)) {
+        std::memcpy(record, slot.Ahead.Bytes.get() + slot.Ahead.Next, slot.RecordSize);
         slot.Ahead.Next += slot.RecordSize;
-        slot.Ahead.Position += slot.RecordSize;
         host::SkipRead(slot.Handle, slot.RecordSize);
         return;
     }
+    slot.Ahead.Empty();  // what is left of it lies behind the position after this read
     std::uint32_t got = 0;
     if (const std::int32_t code = host::ReadFile(slot.Handle, record, slot.RecordSize, got)) {
         StoreIfFailure(code);

@@ -36,12 +36,15 @@ struct TextSlot : FileSlot {
 struct RecordBlock {
     static constexpr std::uint32_t Size = 64 * 1024;
     std::unique_ptr<std::byte[]> Bytes;  // made on first use
-    std::uint32_t Next = 0;              // the first byte not yet read as a record
+    // The bytes from Next to End lie ahead of the slot's position; anything that moves the
+    // position otherwise empties the block.
+    std::uint32_t Next = 0;
     std::uint32_t End = 0;
-    std::int64_t Position = -1;  // the file position of Bytes[Next]; -1 when nothing is ahead
     // After a block read failed, the records up to here are read one by one, so that a failure
     // lands on the record it belongs to.
     std::int64_t OneByOneUntil = -1;
+
+    void Empty() { Next = End = 0; }
 };
 
 // A record slot: fixed-size records, read ahead in blocks from a regular file (other than the

@@ -354,12 +354,6 @@ std::int32_t ReadAhead(File &file, void *buffer, std::uint32_t count, std::uint3
     return NoError;
 }
 
-void SkipRead(File &file, std::uint32_t count)
-{
-    file.position_ += count;
-    file.offsetBehind_ = true;
-}
-
 std::int32_t FilePosition(const File &file, std::int64_t &position)
 {
     if (file.IsNull())

@@ -83,7 +83,11 @@ std::int32_t ReadFile(File &file, void *buffer, std::uint32_t count, std::uint32
 // file; for a regular file only (IsRegularFile), which never waits.
 std::int32_t ReadAhead(File &file, void *buffer, std::uint32_t count, std::uint32_t &got);
 // Moves the position on by `count` bytes that ReadAhead brought, without a system call.
-void SkipRead(File &file, std::uint32_t count);
+inline void SkipRead(File &file, std::uint32_t count)
+{
+    file.position_ += count;
+    file.offsetBehind_ = true;
+}
 
 // Writes all `count` bytes or none: when an error stops it, a file is cut back to where the write
 // began. `written` counts the bytes that stayed, which only a pipe or device cannot take back.

@@ -21,9 +21,12 @@ namespace {
 
 constexpr std::size_t HugePageSize = 2 * 1024 * 1024;
 constexpr std::size_t PageSize = 4096;
-// A block larger than this gets a mapping of its own, so that no more is left unused at the end
-// of a chunk.
+// A block larger than this is cut from chunks of large blocks, so that no more is left unused at
+// the end of a chunk of small ones.
 constexpr std::size_t OwnChunkSize = 32 * 1024;
+// A block larger than this gets a mapping of its own; large blocks up to it share huge pages,
+// which a table of a million records fills with a few dozen page faults.
+constexpr std::size_t LargeBlockLimit = HugePageSize / 4;
 #if defined(__SANITIZE_ADDRESS__)
 // Unused bytes after each block, so that the address sanitizer sees a write past its end.
 constexpr std::size_t RedZone = 16;
@@ -72,8 +75,10 @@ BlockArena::~BlockArena()
 std::byte *BlockArena::Allocate(std::size_t size, std::size_t alignment)
 {
     size = Usable(size);
-    if (size > OwnChunkSize)
+    if (size > LargeBlockLimit)
         return NewChunk(RoundUp(size, PageSize));
+    if (size > OwnChunkSize)
+        return AllocateLarge(RoundUp(size, PageSize));
     // Chunks start on a page, so aligning the offset aligns the address.
     const std::size_t padding =
         RoundUp(std::size_t(next_ - chunkStart_), alignment) - std::size_t(next_ - chunkStart_);
@@ -90,6 +95,20 @@ std::byte *BlockArena::Allocate(std::size_t size, std::size_t alignment)
     VIDEOTEKA_UNPOISON(block, size);
     next_ += size + RedZone;
     left_ -= size + RedZone;
+    return block;
+}
+
+std::byte *BlockArena::AllocateLarge(std::size_t size)
+{
+    if (size > largeLeft_) {
+        largeNext_ = NewChunk(HugePageSize);
+        largeLeft_ = HugePageSize;
+        VIDEOTEKA_POISON(largeNext_, largeLeft_);
+    }
+    std::byte *block = largeNext_;
+    VIDEOTEKA_UNPOISON(block, size);
+    largeNext_ += size;
+    largeLeft_ -= size;
     return block;
 }
 

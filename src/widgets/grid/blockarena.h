@@ -39,12 +39,16 @@ private:
     static constexpr std::size_t FirstChunkSize = 64 * 1024;
 
     std::byte *NewChunk(std::size_t size);
+    // A block of whole pages, larger than the small blocks' chunks take.
+    std::byte *AllocateLarge(std::size_t size);
 
     std::vector<Chunk> chunks_;
     std::size_t nextChunkSize_ = FirstChunkSize;
     std::byte *chunkStart_ = nullptr;  // of the chunk blocks are cut from
     std::byte *next_ = nullptr;
     std::size_t left_ = 0;
+    std::byte *largeNext_ = nullptr;  // in the chunk large blocks are cut from
+    std::size_t largeLeft_ = 0;
 };
 
 }  // namespace grid::internal

@@ -29,16 +29,13 @@ PackedRow &CellStore::TextsOf(Page &page, int row)
     return page.Texts[row % PageRows];
 }
 
-const GridRowFormat *CellStore::RecordOf(const Page &page, int row, const std::byte *&record) const
+int CellStore::RecordOf(const Page &page, int row, const std::byte *&record) const
 {
     if (!page.Formats)
-        return nullptr;
+        return 0;
     const int slot = row % PageRows;
-    const std::uint16_t format = page.Formats[slot];
-    if (format == 0)
-        return nullptr;
     record = page.Records + std::size_t(slot) * recordSize_;
-    return &Format(format);
+    return page.Formats[slot];
 }
 
 QString CellStore::Text(int col, int row) const
@@ -49,9 +46,8 @@ QString CellStore::Text(int col, int row) const
     if (!page)
         return {};
     const std::byte *record = nullptr;
-    if (const GridRowFormat *format = RecordOf(*page, row, record);
-        format && col < format->ColumnCount())
-        return format->Text(record, col);
+    if (const int format = RecordOf(*page, row, record); format != 0 && col < FormatColumns(format))
+        return Format(format).Text(record, col);
     return page->Texts ? page->Texts[row % PageRows].Text(col) : QString();
 }
 
@@ -61,8 +57,7 @@ void CellStore::SetText(int col, int row, QStringView text)
         return;
     Page &page = *PageOf(row);
     const std::byte *record = nullptr;
-    if (const GridRowFormat *format = RecordOf(page, row, record);
-        format && col < format->ColumnCount())
+    if (const int format = RecordOf(page, row, record); format != 0 && col < FormatColumns(format))
         WriteOutRecord(page, row);
     if (!page.Texts && text.isEmpty())
         return;  // nothing to store, nothing to drop
@@ -71,7 +66,9 @@ void CellStore::SetText(int col, int row, QStringView text)
 
 int CellStore::AddFormat(std::unique_ptr<GridRowFormat> format)
 {
-    formats_.push_back(std::move(format));
+    const int columns = format->ColumnCount();
+    const std::size_t recordSize = format->RecordSize();
+    formats_.push_back({std::move(format), columns, recordSize});
     return int(formats_.size());
 }
 
@@ -79,14 +76,14 @@ void CellStore::SetRecord(int row, int format, const void *record)
 {
     if (row < 0)
         return;
-    const GridRowFormat &rowFormat = Format(format);
+    const KnownFormat &known = formats_[std::size_t(format - 1)];
     Page &page = *PageOf(row);
     if (recordSize_ == 0)
-        recordSize_ = rowFormat.RecordSize();
+        recordSize_ = known.RecordSize;
     // Pages keep records of one size; another size is kept as texts.
-    if (rowFormat.RecordSize() != recordSize_) {
-        for (int col = 0; col < rowFormat.ColumnCount(); ++col)
-            SetText(col, row, rowFormat.Text(static_cast<const std::byte *>(record), col));
+    if (known.RecordSize != recordSize_) {
+        for (int col = 0; col < known.Columns; ++col)
+            SetText(col, row, known.Format->Text(static_cast<const std::byte *>(record), col));
         return;
     }
     if (!page.Formats) {
@@ -98,7 +95,7 @@ void CellStore::SetRecord(int row, int format, const void *record)
     const int slot = row % PageRows;
     // Texts written before for the record's columns give way to it.
     if (page.Texts && page.Texts[slot].EverWritten()) {
-        for (int col = 0; col < rowFormat.ColumnCount(); ++col)
+        for (int col = 0; col < known.Columns; ++col)
             page.Texts[slot].SetText(col, {}, arena_);
     }
     std::memcpy(page.Records + std::size_t(slot) * recordSize_, record, recordSize_);
@@ -108,12 +105,12 @@ void CellStore::SetRecord(int row, int format, const void *record)
 void CellStore::WriteOutRecord(Page &page, int row)
 {
     const int slot = row % PageRows;
-    const GridRowFormat &format = Format(page.Formats[slot]);
+    const int format = page.Formats[slot];
     const std::byte *record = page.Records + std::size_t(slot) * recordSize_;
     page.Formats[slot] = 0;
     PackedRow &texts = TextsOf(page, row);
-    for (int col = 0; col < format.ColumnCount(); ++col)
-        texts.SetText(col, format.Text(record, col), arena_);
+    for (int col = 0; col < FormatColumns(format); ++col)
+        texts.SetText(col, Format(format).Text(record, col), arena_);
 }
 
 }  // namespace grid::internal

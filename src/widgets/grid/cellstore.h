@@ -27,7 +27,12 @@ public:
 
     // Keeps `format` for the store's lifetime; returns its number for SetRecord.
     int AddFormat(std::unique_ptr<GridRowFormat> format);
-    const GridRowFormat &Format(int format) const { return *formats_[std::size_t(format - 1)]; }
+    const GridRowFormat &Format(int format) const
+    {
+        return *formats_[std::size_t(format - 1)].Format;
+    }
+    // The columns a format's records fill.
+    int FormatColumns(int format) const { return formats_[std::size_t(format - 1)].Columns; }
     // Fills the row's cells below the format's column count with the record's texts, as SetText
     // of each would. A negative row stores nothing.
     void SetRecord(int row, int format, const void *record);
@@ -44,16 +49,23 @@ private:
     Page *PageOf(int row);
     const Page *PageOf(int row) const;
     PackedRow &TextsOf(Page &page, int row);
-    // The row's record and its format, if the row keeps one.
-    const GridRowFormat *RecordOf(const Page &page, int row, const std::byte *&record) const;
+    // The format of the row's record, 0 when the row keeps none.
+    int RecordOf(const Page &page, int row, const std::byte *&record) const;
     // Writes the texts of the row's record out as texts and lets go of the record, so that one of
     // them can be changed.
     void WriteOutRecord(Page &page, int row);
 
     BlockArena arena_;
     std::vector<Page> pages_;
-    std::vector<std::unique_ptr<GridRowFormat>> formats_;  // format n is formats_[n - 1]
-    std::size_t recordSize_ = 0;  // of the records pages keep, fixed by the first one
+    // What a listing asks of a format for every row, at hand without a virtual call.
+    struct KnownFormat {
+        std::unique_ptr<GridRowFormat> Format;
+        int Columns;
+        std::size_t RecordSize;
+    };
+
+    std::vector<KnownFormat> formats_;  // format n is formats_[n - 1]
+    std::size_t recordSize_ = 0;        // of the records pages keep, fixed by the first one
 };
 
 }  // namespace grid::internal

@@ -187,7 +187,7 @@ int StringGrid::AddRowFormat(std::unique_ptr<GridRowFormat> format)
 void StringGrid::SetRowRecord(int row, int format, const void *record)
 {
     cells_->SetRecord(row, format, record);
-    const int columns = cells_->Format(format).ColumnCount();
+    const int columns = cells_->FormatColumns(format);
     if (GridEventsWanted()) {
         for (int col = 0; col < columns; ++col)
             AnnounceText(col, row);
