@@ -7,6 +7,7 @@
 #include "hosterrors.h"
 #include "hostfile.h"
 #include "itemheightdelegate.h"
+#include "memoryroom.h"
 #include "pushbutton.h"
 #include "taskprogress.h"
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 TForm1 *Form1 = nullptr;
 RecordSlot FilmFile;
@@ -66,6 +68,12 @@ TaskProgress::Texts ListingProgressTexts()
 
 // The whole records the film file holds now, so that the total follows a file that grows; 0
 // when its size cannot be had.
+// A listing looks at the memory left every so many rows and stops with "Out of memory." while the
+// window still has enough to go on with: where the system overcommits, running out would end the
+// program instead.
+constexpr int RowsPerRoomCheck = 65536;
+constexpr std::uint64_t MemoryReserve = 64 * 1024 * 1024;
+
 // A listed row keeps its film record, and with it the decimal separator of the time of the
 // listing, which its duration's text is made with.
 class ListedFilm : public GridRowFormat {
@@ -335,7 +343,13 @@ void TForm1::Button7Click(QObject *)
     // Rows keep their records, with the separator read now.
     const int listedFilm = FilmRowFormat(DecimalSeparator());
     const auto writeHeader = [this] { WriteFilmHeader(StringGrid1); };
-    const auto showRecord = [this, &cellText, &progress, listedFilm] {
+    int untilRoomCheck = 1;
+    const auto showRecord = [this, &cellText, &progress, listedFilm, &untilRoomCheck] {
+        if (--untilRoomCheck == 0) {
+            untilRoomCheck = RowsPerRoomCheck;
+            if (host::MemoryRoom() < MemoryReserve)
+                throw std::bad_alloc();
+        }
         ++FilmCount;
         StringGrid1->SetRowCount(FilmCount + 1);
         if (FilmTextsCanBeMade(Film)) {
