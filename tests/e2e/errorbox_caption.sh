@@ -22,7 +22,8 @@ for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+    || fail "openbox did not start"
 
 start_program
 window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
@@ -44,8 +45,9 @@ LABEL_WIDTH=$((BAR_WIDTH - TOP - TOP * 5 / 2))
 import -window root -crop "${LABEL_WIDTH}x${TOP}+$((X - LEFT + LABEL_X))+$((Y - TOP))" +repage \
     "$WORKDIR/title.png" || fail "no title bar to photograph"
 shown=$(convert "$WORKDIR/title.png" -colorspace gray -threshold 85% -trim -format '%w' info:)
-whole=$(convert -font "$TITLE_FONT" -pointsize 8 -density 96 "label:$TITLE" -trim -format '%w' info:)
-echo "box ${WIDTH} pixels wide; its title ${shown} pixels in the title bar, the whole title ${whole}"
+whole=$(convert -font "$TITLE_FONT" -pointsize 8 -density 96 "label:$TITLE" \
+    -trim -format '%w' info:)
+echo "box ${WIDTH} pixels wide; the title ${shown} pixels wide in its title bar, ${whole} whole"
 [ "$shown" -ge "$whole" ] || fail "the title bar shows only part of the title"
 
 xdotool key Return                               # OK

@@ -33,17 +33,27 @@ startup-animation=none
 [input-method]
 path=
 EOF
-    weston --config="$WORKDIR/weston.ini" --backend=x11-backend.so --use-pixman \
-        --socket=wayland-test --width=$OUTPUT_WIDTH --height=$OUTPUT_HEIGHT \
-        >"$WORKDIR/weston.log" 2>&1 &
-    WESTON_PID=$!
+    # On a busy machine weston's X11 backend now and then fails to set itself up ("failed to
+    # create compositor backend") and exits; another start goes through.
     OUTPUT=""
-    for _ in $(seq 200); do
-        OUTPUT=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2>/dev/null | head -n1 || true)
-        [ -n "$OUTPUT" ] && [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && break
-        sleep 0.1
+    for _ in 1 2 3; do
+        weston --config="$WORKDIR/weston.ini" --backend=x11-backend.so --use-pixman \
+            --socket=wayland-test --width=$OUTPUT_WIDTH --height=$OUTPUT_HEIGHT \
+            >>"$WORKDIR/weston.log" 2>&1 &
+        WESTON_PID=$!
+        for _ in $(seq 200); do
+            kill -0 "$WESTON_PID" 2>/dev/null || break
+            OUTPUT=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2>/dev/null \
+                | head -n1 || true)
+            [ -n "$OUTPUT" ] && [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && break 2
+            sleep 0.1
+        done
+        kill "$WESTON_PID" 2>/dev/null || true
+        wait "$WESTON_PID" 2>/dev/null || true
+        WESTON_PID=""
     done
-    [ -n "$OUTPUT" ] || { sed 's/^/weston: /' "$WORKDIR/weston.log" >&2; fail "weston did not start"; }
+    [ -n "$WESTON_PID" ] \
+        || { sed 's/^/weston: /' "$WORKDIR/weston.log" >&2; fail "weston did not start"; }
     # Weston follows the pointer once it has come in from outside the output's window.
     xdotool mousemove --sync $((OUTPUT_WIDTH + 10)) $((OUTPUT_HEIGHT + 10))
     export WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland
