@@ -1,9 +1,15 @@
 #include "errorbox.h"
 
+#include "captionwidth.h"
+
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -14,10 +20,26 @@ ErrorBoxPresenter &Presenter()
     return current;
 }
 
+// The desktop's message box is at least as wide as its title bar needs to show the caption whole;
+// Qt's keeps room for a caption only fifty pixels wider than its text. The box sizes itself to
+// its layout, which the button row spans: the row gets the width, and the button stays in place.
+void FitCaption(QMessageBox &box, const QString &caption)
+{
+    int width = WindowWidthShowingCaption(caption);
+    if (const QScreen *screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width());
+    auto *buttons = box.findChild<QDialogButtonBox *>();
+    if (!buttons || !box.layout())
+        return;
+    const QMargins margins = box.layout()->contentsMargins();
+    buttons->setMinimumWidth(std::max(width - margins.left() - margins.right(), 0));
+}
+
 void ShowMessageBox(QWidget *owner, const QString &caption, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);
+    FitCaption(box, caption);
     box.exec();
 }
 

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// The modal error box: error icon, one OK button, owned by the program's active window.
+// The modal error box: error icon, one OK button, owned by the program's active window, and wide
+// enough for the desktop's title bar to show its caption whole.
 // Tests replace what shows it through SetErrorBoxPresenter.
 
 using ErrorBoxPresenter =

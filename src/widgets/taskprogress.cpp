@@ -1,7 +1,7 @@
 #include "taskprogress.h"
 
 #include "busycursor.h"
-#include "closerequestwatch.h"
+#include "inputlock.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -47,8 +47,8 @@ TaskProgress::TaskProgress(QWidget *owner, Texts texts, std::function<qint64()> 
 
 TaskProgress::~TaskProgress()
 {
-    closeWatch_.reset();
-    dialog_.reset();
+    lock_.reset();
+    delete dialog_.data();  // held by the owner window until then
     if (closeOwner_ && owner_)
         QMetaObject::invokeMethod(owner_.data(), &QWidget::close, Qt::QueuedConnection);
 }
@@ -62,7 +62,7 @@ bool TaskProgress::Check()
         return !stop_;
     const qint64 now = clock_.elapsed();
     BusyCursorScope::Poll();
-    if (!dialog_ && now >= WindowDelay)
+    if (!dialog_ && !stop_ && now >= WindowDelay)
         ShowWindow();
     if (dialog_ && now >= nextUpdate_) {
         Update();
@@ -75,7 +75,9 @@ bool TaskProgress::Check()
 
 void TaskProgress::ShowWindow()
 {
-    dialog_ = std::make_unique<QProgressDialog>(owner_);
+    // A window of the owner's, shown over it; not modal, since a modal window would keep the
+    // owner's close request from the task on some platforms: the lock keeps input out instead.
+    dialog_ = new QProgressDialog(owner_);
     dialog_->setWindowTitle(texts_.Title);
     dialog_->setCancelButtonText(texts_.Cancel);
     bar_ = new QProgressBar;
@@ -85,13 +87,13 @@ void TaskProgress::ShowWindow()
     dialog_->setAutoReset(false);
     dialog_->setAutoClose(false);
     dialog_->setMinimumDuration(0);
-    dialog_->setWindowModality(Qt::ApplicationModal);
-    closeWatch_ = std::make_unique<CloseRequestWatch>(owner_, [this] {
+    lock_ = std::make_unique<InputLock>(owner_, dialog_, [this] {
         stop_ = true;
         closeOwner_ = true;
     });
     dialog_->setLabelText(texts_.Label(done_, std::max(all_(), qint64(0))));
     dialog_->show();
+    dialog_->activateWindow();  // the keys go to it, as to a modal window: Esc cancels
 }
 
 void TaskProgress::Update()
@@ -102,7 +104,8 @@ void TaskProgress::Update()
     bar_->setRange(0, all > 0 ? ProgressValue(std::max(all, done_)) : 0);
     bar_->setValue(ProgressValue(done_));
     QApplication::processEvents();
-    // Cancelled, or hidden some other way (a dialog hides itself on Esc): either stops the task.
-    if (dialog_->wasCanceled() || !dialog_->isVisible())
+    // Cancelled, or hidden or gone some other way (a dialog hides itself on Esc): each stops the
+    // task.
+    if (!dialog_ || dialog_->wasCanceled() || !dialog_->isVisible())
         stop_ = true;
 }

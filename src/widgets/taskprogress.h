@@ -8,17 +8,18 @@
 #include <functional>
 #include <memory>
 
-class CloseRequestWatch;
+class InputLock;
 class QProgressBar;
 class QProgressDialog;
 
 // Keeps the program alive while a long task runs to its end on the GUI thread. The task calls
 // Step() after each of its steps. A task that takes longer than a moment shows the busy cursor
 // of its command (widgets/busycursor.h);
-// one that takes longer still shows a modal progress window owned by `owner`, with the steps
-// done, the steps in all, a bar and a cancel button, and from then on lets the event loop run
-// about ten times a second, so that the windows repaint and the user can cancel. A task
-// that ends sooner shows nothing at all.
+// one that takes longer still shows a progress window over `owner`, with the steps done, the steps
+// in all, a bar and a cancel button, and from then on lets the event loop run about ten times a
+// second, so that the windows repaint and the user can cancel. While the progress window is up,
+// the program's other windows take no input (widgets/inputlock.h). A task that ends sooner shows
+// nothing at all.
 //
 // Cancel, Esc, closing the progress window and a request to close `owner` each make Step()
 // return false, and the task stops after its current step. `owner` is closed once the task is
@@ -46,9 +47,6 @@ public:
         return Check();
     }
 
-    // Whether the progress window has been shown.
-    bool Shown() const { return dialog_ != nullptr; }
-
     // Off, later tasks only count their steps: no cursor, no window, no event loop. For
     // measuring what the progress costs.
     static void SetEnabled(bool enabled);
@@ -66,8 +64,8 @@ private:
     int untilCheck_;
     bool stop_ = false;
     bool closeOwner_ = false;
-    qint64 nextUpdate_ = 0;  // clock time of the next run of the event loop
-    std::unique_ptr<QProgressDialog> dialog_;
+    qint64 nextUpdate_ = 0;             // clock time of the next run of the event loop
+    QPointer<QProgressDialog> dialog_;  // a child of `owner`, deleted when the task ends
     QProgressBar *bar_ = nullptr;
-    std::unique_ptr<CloseRequestWatch> closeWatch_;
+    std::unique_ptr<InputLock> lock_;
 };

@@ -36,9 +36,13 @@ int main(int argc, char **argv)
     event.type = Atom(connection, "WM_PROTOCOLS");
     event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&event));
-    const bool sent = xcb_flush(connection) > 0;
+    const xcb_void_cookie_t cookie = xcb_send_event_checked(
+        connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    // Waits for the server to have handled the request: a server may drop the last requests of a
+    // client that hangs up at once.
+    xcb_generic_error_t *error = xcb_request_check(connection, cookie);
+    const bool sent = error == nullptr;
+    std::free(error);
     xcb_disconnect(connection);
     return sent ? 0 : 1;
 }

@@ -1,11 +1,13 @@
-// A long listing: its progress window, the ways to cancel it, closing the main window while it
-// runs, the busy cursor, and what is left once it stops.
+// A long listing: its progress window, the ways to cancel it, the main window taking no input but
+// its close request while it runs, the busy cursor, and what is left once it stops.
 #include "formfixture.h"
 
 #include "filmrecord.h"
+#include "qtprinters.h"
 #include "samplefilms.h"
 #include "sparsefile.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -14,8 +16,10 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -43,14 +47,53 @@ struct Sighting {
     QString Label;
     QString Button;
     QString BarName;  // as a screen reader says it
-    bool Modal = false;
     QWidget *Owner = nullptr;
+    QStringList TookInput;  // the main window's controls that the user could work meanwhile
 };
 
 QProgressDialog *ShownProgress()
 {
-    auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-    return progress && progress->isVisible() ? progress : nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *progress = qobject_cast<QProgressDialog *>(window);
+        if (progress && progress->isVisible())
+            return progress;
+    }
+    return nullptr;
+}
+
+// Works every control of `form` as a user would, through the window system: a click on it, then
+// Space, Enter, Down and a letter while it has the focus. Returns the controls that took any of it:
+// a button pressed, a text or the table's current cell changed.
+QStringList ControlsTakingInput(TForm1 &form)
+{
+    QStringList took;
+    QObject watch;
+    const auto note = [&took](const QWidget *control) {
+        return [&took, control] { took.append(control->objectName()); };
+    };
+    const QList<QWidget *> controls = form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *control : controls) {
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            QObject::connect(button, &QAbstractButton::pressed, &watch, note(control));
+        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+            QObject::connect(edit, &QLineEdit::textChanged, &watch, note(control));
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            QObject::connect(combo, &QComboBox::editTextChanged, &watch, note(control));
+        else if (auto *grid = qobject_cast<StringGrid *>(control))
+            QObject::connect(grid, &StringGrid::clicked, &watch, note(control));
+    }
+    QWindow *window = form.windowHandle();
+    for (QWidget *control : controls) {
+        if (qobject_cast<QLabel *>(control))
+            continue;
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          control->mapTo(&form, control->rect().center()));
+        control->setFocus();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Down, Qt::Key_X})
+            QTest::keyClick(window, key);
+    }
+    took.removeDuplicates();
+    return took;
 }
 
 std::int64_t FilmFilePosition()
@@ -95,10 +138,10 @@ protected:
             seen.Label = progress->labelText();
             if (const auto *button = progress->findChild<QPushButton *>())
                 seen.Button = button->text();
-            seen.Modal = progress->windowModality() == Qt::ApplicationModal;
             seen.Owner = progress->parentWidget();
             if (const auto *bar = progress->findChild<QProgressBar *>())
                 seen.BarName = bar->accessibleName();
+            seen.TookInput = ControlsTakingInput(*form);
             act(*progress);
         });
         form->Edit1->setText(Films);
@@ -121,8 +164,8 @@ protected:
             << seen.Label.toStdString();
         EXPECT_EQ(seen.Button, QStringLiteral("Отмена"));
         EXPECT_EQ(seen.BarName, QStringLiteral("Открытие файла"));
-        EXPECT_TRUE(seen.Modal);
         EXPECT_EQ(seen.Owner, form.get());
+        EXPECT_EQ(seen.TookInput, QStringList()) << "while the progress window was up";
 
         EXPECT_TRUE(boxes.empty());
         ASSERT_GT(FilmCount, 3);
@@ -142,9 +185,23 @@ protected:
         EXPECT_EQ(FilmFilePosition(), FilmCount * RecordSize);
         EXPECT_EQ(PendingIoCode, 0);
 
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ExpectWindowTakesInputAgain();
+    }
+
+    // The progress window is gone, and so is the lock on the main window: a click through the
+    // window system presses a button again.
+    void ExpectWindowTakesInputAgain()
+    {
         EXPECT_TRUE(form->findChildren<QProgressDialog *>().isEmpty());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        auto *noCommand = form->findChild<PushButton *>(QStringLiteral("Button3"));
+        bool pressed = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(noCommand, &PushButton::pressed, [&pressed] { pressed = true; });
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
+                          noCommand->mapTo(form.get(), noCommand->rect().center()));
+        QObject::disconnect(connection);
+        EXPECT_TRUE(pressed);
     }
 
     // The next command works as ever: a short listing goes on after the rows kept.
@@ -243,9 +300,7 @@ TEST_F(ListingProgress, AFailureAfterTheWindowIsUpEndsTheListingWithTheErrorBoxA
     EXPECT_EQ(FilmCount, broken + 1) << "the broken record is counted, as the command does";
     EXPECT_EQ(form->StringGrid1->Cells(0, FilmCount), Broken().Row[0]);
     EXPECT_EQ(FilmFilePosition(), FilmCount * RecordSize);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_TRUE(form->findChildren<QProgressDialog *>().isEmpty());
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ExpectWindowTakesInputAgain();
     boxes.clear();
     ExpectNextListingWorks();
 }
