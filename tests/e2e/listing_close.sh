@@ -7,7 +7,7 @@ SEND_CLOSE_REQUEST=$(realpath "$2")
 source "$(dirname "$0")/x11session.sh"
 
 start_x_server
-truncate -s $((4000000 * 72)) "$WORKDIR/films.dat"
+truncate -s $((1000000000 * 72)) "$WORKDIR/films.dat"
 start_program
 window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
 sleep 1

@@ -76,7 +76,7 @@ darkest_around() {
 start_x_server
 start_weston
 # Zero records from a hole: quick to make; listing them all would take minutes.
-truncate -s $((50000000 * 72)) "$WORKDIR/films.dat"
+truncate -s $((1000000000 * 72)) "$WORKDIR/films.dat"
 start_program
 
 # The main window is what stands on the black desktop, with the pointer over it: the bounds of

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -23,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -30,9 +32,33 @@ namespace {
 const QString Films = QStringLiteral("films.dat");
 const QString FewFilms = QStringLiteral("few.dat");
 constexpr std::int64_t RecordSize = sizeof(TFilm);
-// So many that no machine lists them all before the progress window appears and is acted on:
-// three sample films, then zero records from a hole in a sparse file.
-constexpr std::int64_t ManyRecords = 3'000'000;
+// So many that the listing runs for seconds on this machine, however fast it lists, so that the
+// progress window appears and is acted on long before the end: three sample films, then zero
+// records from a hole in a sparse file. The count is taken from the time the record slot takes to
+// read a million zero records, which is less than what a listing takes for them.
+std::int64_t ManyRecords()
+{
+    static const std::int64_t many = [] {
+        constexpr std::int64_t Sample = 1'000'000;
+        constexpr double Seconds = 4;
+        const QString path = QDir::temp().filePath(QStringLiteral("videoteka-calibration.dat"));
+        if (!MakeSparseFile(path, {}, Sample * std::int64_t(sizeof(TFilm))).isEmpty())
+            return std::int64_t{100'000'000};
+        RecordSlot slot;
+        TFilm film;
+        QElapsedTimer clock;
+        clock.start();
+        ListFilmFile(
+            slot, path, film, [] {}, [] { return true; });
+        const double perRecord = double(std::max<qint64>(clock.nsecsElapsed(), 1)) / Sample;
+        AssignName(slot, QString());
+        QFile::remove(path);
+        // FilmCount and the grown file of the test below stay within 32 bits.
+        return std::clamp(std::int64_t(Seconds * 1e9 / perRecord), Sample,
+                          std::int64_t{2'000'000'000});
+    }();
+    return many;
+}
 
 QString RussianNumber(std::int64_t value)
 {
@@ -112,7 +138,7 @@ protected:
         FormTest::SetUp();
         const QString refusal = MakeSparseFile(
             Path(Films), RecordBytes({Witches().Record, Carrot().Record, Boy().Record}),
-            ManyRecords * RecordSize);
+            ManyRecords() * RecordSize);
         if (!refusal.isEmpty())
             GTEST_SKIP() << "no sparse file here: " << refusal.toStdString();
         WriteBytes(FewFilms, RecordBytes({Boy().Record, Witches().Record}));
@@ -160,7 +186,7 @@ protected:
         EXPECT_EQ(seen.Title, QStringLiteral("Открытие файла"));
         EXPECT_TRUE(seen.Label.startsWith(QStringLiteral("Прочитано записей: ")))
             << seen.Label.toStdString();
-        EXPECT_TRUE(seen.Label.endsWith(QStringLiteral(" из ") + RussianNumber(ManyRecords)))
+        EXPECT_TRUE(seen.Label.endsWith(QStringLiteral(" из ") + RussianNumber(ManyRecords())))
             << seen.Label.toStdString();
         EXPECT_EQ(seen.Button, QStringLiteral("Отмена"));
         EXPECT_EQ(seen.BarName, QStringLiteral("Открытие файла"));
@@ -169,7 +195,7 @@ protected:
 
         EXPECT_TRUE(boxes.empty());
         ASSERT_GT(FilmCount, 3);
-        ASSERT_LT(FilmCount, ManyRecords);
+        ASSERT_LT(FilmCount, ManyRecords());
         StringGrid *grid = form->StringGrid1;
         EXPECT_EQ(grid->RowCount(), FilmCount + 1);
         const SampleFilm *heads[] = {&Witches(), &Carrot(), &Boy()};
@@ -262,7 +288,7 @@ TEST_F(ListingProgress, ClosingTheMainWindowStopsTheListingThenCloses)
 
 TEST_F(ListingProgress, TheTotalFollowsAFileThatGrows)
 {
-    constexpr std::int64_t Grown = ManyRecords + 1'000'000;
+    const std::int64_t Grown = ManyRecords() + 1'000'000;
     QString grownLabel;
     QTimer watch;
     watch.setInterval(5);
