@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # "Открыть файл" on a record file of a thousand million records, which no machine lists in
 # seconds: the progress window appears, Esc (or the "Отмена" button) cancels it, and a click on
-# "Создать файл" is answered at once, long before the listing could have ended. Prints how long the answer took, and how long the same key or
-# click and the answer take on the idle window, which is what xdotool itself costs.
+# "Создать файл" is answered at once, long before the listing could have ended. Prints how long
+# the answer took, and how long the same key or click and the answer take on the idle window,
+# which is what xdotool itself costs.
 #   listing_cancel.sh PROGRAM [RECORDS] [esc|button]
 PROGRAM=$(realpath "$1")
 RECORDS=${2:-1000000000}
