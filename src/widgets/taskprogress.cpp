@@ -16,8 +16,10 @@ namespace {
 
 // When the progress window appears, in milliseconds from the start.
 constexpr qint64 WindowDelay = 500;
-// Steps between readings of the clock.
-constexpr int StepsPerCheck = 16;
+// Steps between readings of the clock: as many as take about a millisecond, so that a task of
+// quick steps pays for few readings and one of slow steps is seen after each.
+constexpr int MostStepsPerCheck = 4096;
+constexpr qint64 CheckInterval = 1;
 // The event loop runs at most this often, and takes at most a hundredth of the time: a slow
 // repaint spaces the runs further apart, up to a limit that keeps the cancel button quick.
 constexpr qint64 UpdateInterval = 100;
@@ -38,7 +40,7 @@ int ProgressValue(qint64 steps)
 }  // namespace
 
 TaskProgress::TaskProgress(QWidget *owner, Texts texts, std::function<qint64()> all)
-    : owner_(owner), texts_(std::move(texts)), all_(std::move(all)), untilCheck_(StepsPerCheck)
+    : owner_(owner), texts_(std::move(texts)), all_(std::move(all)), untilCheck_(1)
 {
     clock_.start();
     if (!Enabled())
@@ -57,10 +59,17 @@ void TaskProgress::SetEnabled(bool enabled) { Enabled() = enabled; }
 
 bool TaskProgress::Check()
 {
-    untilCheck_ = Enabled() ? StepsPerCheck : std::numeric_limits<int>::max();
-    if (!Enabled())
+    if (!Enabled()) {
+        untilCheck_ = std::numeric_limits<int>::max();
         return !stop_;
+    }
     const qint64 now = clock_.elapsed();
+    if (now - lastCheck_ < CheckInterval)
+        stepsPerCheck_ = std::min(stepsPerCheck_ * 2, MostStepsPerCheck);
+    else if (now - lastCheck_ > 4 * CheckInterval)
+        stepsPerCheck_ = std::max(stepsPerCheck_ / 2, 1);
+    lastCheck_ = now;
+    untilCheck_ = stepsPerCheck_;
     BusyCursorScope::Poll();
     if (!dialog_ && !stop_ && now >= WindowDelay)
         ShowWindow();

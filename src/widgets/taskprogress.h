@@ -62,6 +62,8 @@ private:
     QElapsedTimer clock_;
     qint64 done_ = 0;
     int untilCheck_;
+    int stepsPerCheck_ = 1;
+    qint64 lastCheck_ = 0;  // clock time of the last reading
     bool stop_ = false;
     bool closeOwner_ = false;
     qint64 nextUpdate_ = 0;             // clock time of the next run of the event loop
