@@ -13,7 +13,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -409,7 +408,7 @@ TEST_F(AccessibilityTest, WaitingChangesAreToldBeforeAnyOtherChange)
         return Heard{type, -1, -1, -1, -1, -1, name};
     };
     // A grid of its own, with a header row and a header column, focused, each cell naming its
-    // place; rows 1 to 8 of the table are waiting to be told.
+    // place; the table's rows 2 to 8 were added and wait to be told.
     struct Grid {
         QWidget Window;
         StringGrid *Cells = new StringGrid(&Window);
@@ -437,31 +436,38 @@ TEST_F(AccessibilityTest, WaitingChangesAreToldBeforeAnyOtherChange)
     struct Case {
         const char *Change;
         std::function<void(StringGrid &)> Make;
-        std::vector<Heard> Told;  // at once, without the event loop
+        std::vector<Heard> Told;   // at once, without the event loop
+        std::vector<Heard> Later;  // once the event loop has run
     };
     const Case cases[] = {
         {"rows removed",
          [](StringGrid &grid) { grid.SetRowCount(7); },
-         {added, TableChange(Change::RowsRemoved, 6, 8, -1, -1)}},
+         {added, TableChange(Change::RowsRemoved, 6, 8, -1, -1)},
+         {}},
         {"a column added",
          [](StringGrid &grid) { grid.SetColCount(6); },
-         {added, TableChange(Change::ColumnsInserted, -1, -1, 4, 4)}},
+         {added, TableChange(Change::ColumnsInserted, -1, -1, 4, 4)},
+         {}},
         {"a header's text",
          [](StringGrid &grid) { grid.SetCells(2, 0, QStringLiteral("заголовок")); },
-         {added, named(QAccessible::NameChanged, QStringLiteral("заголовок"))}},
-        {"a row header's text from a record",
+         {added, named(QAccessible::NameChanged, QStringLiteral("заголовок"))},
+         {}},
+        {"a record's row header and ordinary cells",
          [](StringGrid &grid) {
              const int number = 7;
              grid.SetRowRecord(1, grid.AddRowFormat(std::make_unique<NumberRow>()), &number);
          },
-         {added, named(QAccessible::NameChanged, QStringLiteral("7"))}},
+         {added, named(QAccessible::NameChanged, QStringLiteral("7"))},
+         {TableChange(Change::DataChanged, 0, 0, 0, 1)}},
         {"the current cell moved",
          [](StringGrid &grid) { grid.SetRow(8); },
-         {added, named(QAccessible::Focus, QStringLiteral("1:8"))}},
+         {added, named(QAccessible::Focus, QStringLiteral("1:8"))},
+         {}},
         {"the header rows changed, which makes the table new",
          [](StringGrid &grid) { grid.SetFixedRows(2); },
          {TableChange(Change::ModelReset, -1, -1, -1, -1),
-          named(QAccessible::Focus, QStringLiteral("1:2"))}},
+          named(QAccessible::Focus, QStringLiteral("1:2"))},
+         {}},
     };
     for (const Case &change : cases) {
         SCOPED_TRACE(change.Change);
@@ -469,12 +475,7 @@ TEST_F(AccessibilityTest, WaitingChangesAreToldBeforeAnyOtherChange)
         EXPECT_TRUE(TakeHeardAtOnce().empty()) << "the rows added wait";
         change.Make(*grid.Cells);
         EXPECT_EQ(TakeHeardAtOnce(), change.Told);
-        // What was a record's row header is told at once, its ordinary cells with the event loop.
-        const std::vector<Heard> later =
-            std::string_view(change.Change).find("record") != std::string_view::npos
-                ? std::vector<Heard>{TableChange(Change::DataChanged, 0, 0, 0, 1)}
-                : std::vector<Heard>{};
-        EXPECT_EQ(TakeHeard(), later);
+        EXPECT_EQ(TakeHeard(), change.Later);
         SetGridEventListener({});
     }
 
