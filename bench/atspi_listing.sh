@@ -20,7 +20,7 @@ set -euo pipefail
 DRIVER=$(realpath "$1")
 LARGE=${2:-1000000}
 SMALL=${3:-10000}
-ROUNDS=${4:-3}
+ROUNDS=${4:-5}
 READER="$(cd "$(dirname "$0")" && pwd)/atspi_reader.py"
 READ_ROWS=${ATSPI_READER_ROWS:-1}
 WRAP=${ATSPI_LISTING_WRAP:-}
