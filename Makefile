@@ -27,7 +27,7 @@ SANITIZE_ENV   := QT_QPA_PLATFORM=offscreen \
                   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
                   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: run test build-tests faults bench lint fuzz fuzz-build $(FUZZ_TARGETS:%=fuzz-%) sanitize clean
+.PHONY: run test build-tests faults bench bench-atspi lint fuzz fuzz-build $(FUZZ_TARGETS:%=fuzz-%) sanitize clean
 
 # The program alone: only what building and running it needs.
 run:
@@ -58,6 +58,10 @@ faults: build-tests
 
 bench: build-tests
 	@QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/listing_bench
+
+# A listing of a million records on a real accessibility bus, with and without a screen reader.
+bench-atspi: build-tests
+	@bash bench/atspi_listing.sh $(BUILD)/bench/atspi_listing
 
 # clang-format and clang-tidy over every source of the tree; any finding fails.
 lint: build-tests

@@ -2,8 +2,9 @@
 # Installs the Debian packages of the named groups that are not installed yet.
 #   run     building and running the program
 #   test    the test suite: GoogleTest, Google Benchmark, an X server and the tools to drive it,
-#           a Wayland compositor with Qt's Wayland platform, a window manager, and the validators
-#           of the installed desktop entry and AppStream metainfo
+#           a Wayland compositor with Qt's Wayland platform, a window manager, the validators of
+#           the installed desktop entry and AppStream metainfo, and the accessibility bus with a
+#           scriptable screen reader client (pyatspi)
 #   lint    clang-tidy and clang-format
 #   fuzz    clang and its sanitizer runtimes, for libFuzzer
 # Usage: tools/install-deps.sh GROUP...
@@ -13,7 +14,7 @@ declare -A groups=(
   [run]="build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
          fonts-wine fonts-dejavu-core fontconfig dpkg-dev file"
   [test]="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
-          desktop-file-utils appstream lintian
+          desktop-file-utils appstream lintian dbus-daemon at-spi2-core python3-pyatspi
           libxcb1-dev weston qt6-wayland openbox"
   [lint]="clang-tidy clang-format"
   [fuzz]="clang libclang-rt-14-dev"

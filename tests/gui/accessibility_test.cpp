@@ -10,6 +10,9 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -75,7 +78,16 @@ protected:
         });
     }
 
-    std::vector<Heard> TakeHeard() { return std::exchange(heard_, {}); }
+    // What a screen reader has been told once the event loop has run, as it does between commands
+    // and during a long listing.
+    std::vector<Heard> TakeHeard()
+    {
+        QCoreApplication::processEvents();
+        return std::exchange(heard_, {});
+    }
+
+    // What it has been told so far, with the event loop not run.
+    std::vector<Heard> TakeHeardAtOnce() { return std::exchange(heard_, {}); }
 
     static Heard TableChange(QAccessibleTableModelChangeEvent::ModelChangeType change, int firstRow,
                              int lastRow, int firstColumn, int lastColumn)
@@ -335,6 +347,157 @@ TEST_F(AccessibilityTest, ChangesAreToldAsTheyHappen)
     grid->SetRowCount(3);
     EXPECT_EQ(TakeHeard(), std::vector<Heard>{TableChange(Change::RowsInserted, 1, 1, -1, -1)})
         << "no focus is told while the table has none";
+}
+
+// A listing tells a reader of its rows in one event once the event loop runs, as Qt's item views
+// tell rows inserted, and nothing of each row's cells: a reader listening must not make a long
+// listing slow.
+TEST_F(AccessibilityTest, AListingIsToldInBulkOnceTheEventLoopRuns)
+{
+    using Change = QAccessibleTableModelChangeEvent;
+    const auto header = [](const char *name) {
+        return Heard{QAccessible::NameChanged, -1, -1, -1, -1, -1, QString::fromUtf8(name)};
+    };
+    const std::vector<Heard> headers = {header("Название фильма"), header("жанр"), header("Страна"),
+                                        header("Год выпуска"), header("Продолжительность")};
+    Listen();
+
+    // Of the four rows the window starts with, the first listing keeps one, writes a film over
+    // it and adds two more.
+    ListFilms({Witches().Record, Carrot().Record, Boy().Record});
+    std::vector<Heard> atOnce = headers;
+    atOnce.push_back(TableChange(Change::RowsRemoved, 1, 3, -1, -1));
+    EXPECT_EQ(TakeHeardAtOnce(), atOnce) << "rows added and cells written wait for the event loop";
+    EXPECT_EQ(TakeHeard(), (std::vector<Heard>{TableChange(Change::DataChanged, 0, 0, 0, 4),
+                                               TableChange(Change::RowsInserted, 1, 2, -1, -1)}));
+    EXPECT_EQ(Table()->rowCount(), 3);
+
+    // The next listing goes on below: one event for all its rows, none for their cells, and none
+    // for the headers it writes again as they were.
+    ListFilms({Boy().Record, Carrot().Record, Witches().Record, Boy().Record});
+    EXPECT_EQ(TakeHeard(), std::vector<Heard>{TableChange(Change::RowsInserted, 3, 6, -1, -1)});
+    ASSERT_EQ(Table()->rowCount(), 7);
+    EXPECT_EQ(Table()->cellAt(6, 0)->text(QAccessible::Name), Boy().Row[0]);
+    EXPECT_EQ(Table()->cellAt(4, 4)->text(QAccessible::Name), Carrot().Row[4]);
+}
+
+namespace {
+
+// Records of one number whose cells are the number, its double and its triple.
+class NumberRow : public GridRowFormat {
+public:
+    std::size_t RecordSize() const override { return sizeof(int); }
+    int ColumnCount() const override { return 3; }
+    QString Text(const std::byte *record, int col) const override
+    {
+        int number = 0;
+        std::memcpy(&number, record, sizeof number);
+        return QString::number(number * (col + 1));
+    }
+};
+
+}  // namespace
+
+// Rows added and ordinary cells written wait for the event loop, and are then told as one event
+// of each kind; any other change is told at once, after what was waiting, so that a reader hears
+// every change in the order the table went through them.
+TEST_F(AccessibilityTest, WaitingChangesAreToldBeforeAnyOtherChange)
+{
+    using Change = QAccessibleTableModelChangeEvent;
+    const auto named = [](QAccessible::Event type, const QString &name) {
+        return Heard{type, -1, -1, -1, -1, -1, name};
+    };
+    // A grid of its own, with a header row and a header column, focused, each cell naming its
+    // place; the table's rows 2 to 8 were added and wait to be told.
+    struct Grid {
+        QWidget Window;
+        StringGrid *Cells = new StringGrid(&Window);
+        explicit Grid(const std::function<void()> &listen)
+        {
+            Window.resize(400, 300);
+            Cells->resize(400, 300);
+            Cells->SetRowCount(3);
+            for (int row = 0; row < 12; ++row)
+                for (int col = 0; col < 5; ++col)
+                    Cells->SetCells(col, row, QStringLiteral("%1:%2").arg(col).arg(row));
+            Window.show();
+            Window.activateWindow();
+            Cells->setFocus();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
+            EXPECT_TRUE(Cells->hasFocus());
+            QCoreApplication::processEvents();
+            listen();
+            Cells->SetRowCount(6);
+            Cells->SetRowCount(10);
+        }
+    };
+    const Heard added = TableChange(Change::RowsInserted, 2, 8, -1, -1);
+
+    struct Case {
+        const char *Change;
+        std::function<void(StringGrid &)> Make;
+        std::vector<Heard> Told;   // at once, without the event loop
+        std::vector<Heard> Later;  // once the event loop has run
+    };
+    const Case cases[] = {
+        {"rows removed",
+         [](StringGrid &grid) { grid.SetRowCount(7); },
+         {added, TableChange(Change::RowsRemoved, 6, 8, -1, -1)},
+         {}},
+        {"a column added",
+         [](StringGrid &grid) { grid.SetColCount(6); },
+         {added, TableChange(Change::ColumnsInserted, -1, -1, 4, 4)},
+         {}},
+        {"a header's text",
+         [](StringGrid &grid) { grid.SetCells(2, 0, QStringLiteral("заголовок")); },
+         {added, named(QAccessible::NameChanged, QStringLiteral("заголовок"))},
+         {}},
+        {"a record's row header and ordinary cells",
+         [](StringGrid &grid) {
+             const int number = 7;
+             grid.SetRowRecord(1, grid.AddRowFormat(std::make_unique<NumberRow>()), &number);
+         },
+         {added, named(QAccessible::NameChanged, QStringLiteral("7"))},
+         {TableChange(Change::DataChanged, 0, 0, 0, 1)}},
+        {"the current cell moved",
+         [](StringGrid &grid) { grid.SetRow(8); },
+         {added, named(QAccessible::Focus, QStringLiteral("1:8"))},
+         {}},
+        {"the header rows changed, which makes the table new",
+         [](StringGrid &grid) { grid.SetFixedRows(2); },
+         {TableChange(Change::ModelReset, -1, -1, -1, -1),
+          named(QAccessible::Focus, QStringLiteral("1:2"))},
+         {}},
+    };
+    for (const Case &change : cases) {
+        SCOPED_TRACE(change.Change);
+        Grid grid([this] { Listen(); });
+        EXPECT_TRUE(TakeHeardAtOnce().empty()) << "the rows added wait";
+        change.Make(*grid.Cells);
+        EXPECT_EQ(TakeHeardAtOnce(), change.Told);
+        EXPECT_EQ(TakeHeard(), change.Later);
+        SetGridEventListener({});
+    }
+
+    // Cells written in rows that were there are told as the rectangle around them; those in rows
+    // added are told by the rows' insertion, and those beyond the counts not at all. The event
+    // loop running now and then during a long listing tells each time what came since.
+    Grid grid([this] { Listen(); });
+    StringGrid &cells = *grid.Cells;
+    cells.SetCells(3, 2, QStringLiteral("б"));
+    cells.SetCells(2, 1, QStringLiteral("а"));
+    cells.SetCells(1, 7, QStringLiteral("в"));
+    cells.SetCells(1, 11, QStringLiteral("вне таблицы"));
+    EXPECT_EQ(TakeHeard(),
+              (std::vector<Heard>{TableChange(Change::DataChanged, 0, 1, 1, 2), added}));
+    QAccessibleTableInterface *table = Accessible(&cells)->tableInterface();
+    EXPECT_EQ(table->rowCount(), 9);
+    cells.SetRowCount(11);
+    cells.SetCells(1, 10, QStringLiteral("г"));
+    EXPECT_EQ(TakeHeard(), std::vector<Heard>{TableChange(Change::RowsInserted, 9, 9, -1, -1)});
+    cells.SetRowCount(12);
+    EXPECT_EQ(TakeHeard(), std::vector<Heard>{TableChange(Change::RowsInserted, 10, 10, -1, -1)});
+    EXPECT_EQ(table->cellAt(10, 0)->text(QAccessible::Name), QStringLiteral("вне таблицы"));
 }
 
 TEST_F(AccessibilityTest, EventsAreMadeOnlyWhileAScreenReaderOrAListenerIsThere)

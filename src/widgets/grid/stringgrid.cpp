@@ -71,6 +71,7 @@ void StringGrid::SetColCount(int count)
     count = std::max(count, 1);
     if (count == ColCount())
         return;
+    TellPendingChanges();  // in the numbering they were made in
     const int oldCount = ColCount();
     const QPoint oldCurrent = current_;
     if (fixedCols_ >= count)
@@ -87,6 +88,8 @@ void StringGrid::SetRowCount(int count)
     count = std::max(count, 1);
     if (count == RowCount())
         return;
+    if (count < RowCount())
+        TellPendingChanges();  // before the rows they name go
     const int oldCount = RowCount();
     const QPoint oldCurrent = current_;
     if (fixedRows_ >= count)
@@ -167,8 +170,13 @@ QString StringGrid::Cells(int col, int row) const { return cells_->Text(col, row
 
 void StringGrid::SetCells(int col, int row, QStringView text)
 {
+    // A header's name written again as it was is no change to a reader: a listing writes the
+    // headers each time.
+    const bool told =
+        GridEventsWanted()
+        && !((row < fixedRows_ || col < fixedCols_) && cells_->Text(col, row) == text);
     cells_->SetText(col, row, text);
-    if (GridEventsWanted())
+    if (told)
         AnnounceText(col, row);
     if (viewUpdatePending_ || IsBelowView(row))
         return;  // the whole view is repainted anyway, or the cell is not in it
@@ -188,10 +196,8 @@ void StringGrid::SetRowRecord(int row, int format, const void *record)
 {
     cells_->SetRecord(row, format, record);
     const int columns = cells_->FormatColumns(format);
-    if (GridEventsWanted()) {
-        for (int col = 0; col < columns; ++col)
-            AnnounceText(col, row);
-    }
+    if (GridEventsWanted())
+        AnnounceRowTexts(row, columns);
     if (viewUpdatePending_ || IsBelowView(row))
         return;
     for (int col = 0; col < columns; ++col) {
@@ -274,6 +280,7 @@ void StringGrid::ResetToFirstCell()
     leftCol_ = fixedCols_;
     InvalidateView();
     RequestScrollBarSync();
+    pendingChanges_.Clear();  // the whole table is new to a reader
     if (GridEventsWanted()) {
         AnnounceNewTable(this);
         AnnounceCurrent();
@@ -650,10 +657,14 @@ void StringGrid::SyncScrollBars()
 
 void StringGrid::AnnounceCountChange(bool rows, int oldCount, QPoint oldCurrent)
 {
-    if (rows)
+    if (rows && RowCount() > oldCount) {
+        pendingChanges_.RowsAdded(oldCount);
+        QueuePendingChanges();
+    } else if (rows) {
         AnnounceRowCount(this, oldCount, RowCount(), fixedRows_);
-    else
+    } else {
         AnnounceColCount(this, oldCount, ColCount(), fixedCols_);
+    }
     if (current_ != oldCurrent)
         AnnounceCurrent();
 }
@@ -664,15 +675,63 @@ void StringGrid::AnnounceText(int col, int row)
     if (child < 0)
         return;  // nothing is told of a cell beyond the counts
     // A header's text is the name of that header cell; an ordinary cell's is the table's data.
-    if (row < fixedRows_ || col < fixedCols_)
+    if (row < fixedRows_ || col < fixedCols_) {
+        TellPendingChanges();
         AnnounceHeaderName(this, child);
-    else
-        AnnounceCellData(this, row - fixedRows_, col - fixedCols_);
+    } else {
+        pendingChanges_.CellsWritten(row, col, col);
+        QueuePendingChanges();
+    }
+}
+
+void StringGrid::AnnounceRowTexts(int row, int columns)
+{
+    columns = std::min(columns, ColCount());
+    if (row < 0 || row >= RowCount())
+        return;
+    const int headers = row < fixedRows_ ? columns : std::min(columns, fixedCols_);
+    for (int col = 0; col < headers; ++col)
+        AnnounceText(col, row);
+    if (headers < columns) {
+        pendingChanges_.CellsWritten(row, headers, columns - 1);
+        QueuePendingChanges();
+    }
 }
 
 void StringGrid::AnnounceCurrent()
 {
     const int child = CellIndex(current_.x(), current_.y());
-    if (hasFocus() && child >= 0)
+    if (hasFocus() && child >= 0) {
+        TellPendingChanges();
         AnnounceFocus(this, child);
+    }
+}
+
+void StringGrid::QueuePendingChanges()
+{
+    if (pendingChangesQueued_)
+        return;
+    pendingChangesQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            pendingChangesQueued_ = false;
+            TellPendingChanges();
+        },
+        Qt::QueuedConnection);
+}
+
+void StringGrid::TellPendingChanges()
+{
+    if (pendingChanges_.Empty())
+        return;
+    const int addedFrom = pendingChanges_.AddedFrom();
+    const QRect written = pendingChanges_.Written();
+    pendingChanges_.Clear();
+    // The rows there were before those added: a listing writes over the rows it keeps first.
+    if (!written.isNull())
+        AnnounceCellData(this, written.top() - fixedRows_, written.bottom() - fixedRows_,
+                         written.left() - fixedCols_, written.right() - fixedCols_);
+    if (addedFrom >= 0)
+        AnnounceRowCount(this, addedFrom, RowCount(), fixedRows_);
 }

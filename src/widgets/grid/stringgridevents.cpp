@@ -83,13 +83,13 @@ void AnnounceHeaderName(QObject *grid, int child)
     Deliver(&event);
 }
 
-void AnnounceCellData(QObject *grid, int row, int column)
+void AnnounceCellData(QObject *grid, int firstRow, int lastRow, int firstColumn, int lastColumn)
 {
     QAccessibleTableModelChangeEvent event(grid, QAccessibleTableModelChangeEvent::DataChanged);
-    event.setFirstRow(row);
-    event.setLastRow(row);
-    event.setFirstColumn(column);
-    event.setLastColumn(column);
+    event.setFirstRow(firstRow);
+    event.setLastRow(lastRow);
+    event.setFirstColumn(firstColumn);
+    event.setLastColumn(lastColumn);
     Deliver(&event);
 }
 

@@ -25,8 +25,9 @@ void AnnounceColCount(QObject *grid, int oldCount, int newCount, int fixedCount)
 void AnnounceNewTable(QObject *grid);
 // A header cell's text, which is its name, changed.
 void AnnounceHeaderName(QObject *grid, int child);
-// An ordinary cell's text, which is the table's data, changed.
-void AnnounceCellData(QObject *grid, int row, int column);
+// The texts of the ordinary cells from `firstRow`, `firstColumn` to `lastRow`, `lastColumn`, which
+// are the table's data, changed.
+void AnnounceCellData(QObject *grid, int firstRow, int lastRow, int firstColumn, int lastColumn);
 // The cell `child` is now the focused one.
 void AnnounceFocus(QObject *grid, int child);
 
