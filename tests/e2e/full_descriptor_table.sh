@@ -9,6 +9,13 @@ source "$(dirname "$0")/x11session.sh"
 CREATE="8 456 84 25"    # "Создать файл"
 CLOSE="504 496 169 25"  # "Закрыть"
 
+# xdotool's --sync waits out its 15 s when the pointer already stands where it is sent: move it
+# away first.
+press() {
+    xdotool mousemove 1023 767
+    click_control "$window" $1
+}
+
 first_free_descriptor() {
     local fd=0
     while [ -e "/proc/$APP_PID/fd/$fd" ]; do fd=$((fd + 1)); done
@@ -25,7 +32,7 @@ box_text_darkness() {
 
 # Presses "Создать файл", waits for the box to be drawn, answers it with Enter.
 create_and_answer_box() {
-    click_control "$window" $CREATE
+    press "$CREATE"
     local box darkness=1
     box=$(find_window "videoteka") || fail "$1: no error box"
     for _ in $(seq 50); do
@@ -62,12 +69,12 @@ create_and_answer_box "box after resizing"
 [ -e "$WORKDIR/exemple.text" ] && fail "exemple.text was made with no descriptor to spare"
 
 prlimit --pid "$APP_PID" --nofile="$soft:$hard" || fail "cannot raise the descriptor limit"
-click_control "$window" $CREATE
+press "$CREATE"
 [ -z "$(xdotool search --onlyvisible --name '^videoteka$' 2>/dev/null)" ] \
     || fail "Создать файл failed with the limit raised again"
 [ -e "$WORKDIR/exemple.text" ] || fail "Создать файл made no exemple.text with the limit raised again"
 
-click_control "$window" $CLOSE
+press "$CLOSE"
 wait_exit || fail "the program did not end"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 echo "full_descriptor_table: passed"
