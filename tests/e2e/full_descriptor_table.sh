@@ -4,6 +4,10 @@
 # in between. With the limit raised again the command works, and "Закрыть" ends the program with
 # exit code 0.
 PROGRAM=$(realpath "$1")
+if [ "${2:-}" = sanitized ]; then
+    echo "full_descriptor_table: skipped, the sanitizers need descriptors of their own"
+    exit 77
+fi
 source "$(dirname "$0")/x11session.sh"
 
 CREATE="8 456 84 25"    # "Создать файл"

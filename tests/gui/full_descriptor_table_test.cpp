@@ -16,6 +16,11 @@ class FullDescriptorTableTest : public FormTest {
 protected:
     void SetUp() override
     {
+#ifdef VIDEOTEKA_SANITIZE
+        // The vptr check probes memory through a pipe, which a full table refuses: every virtual
+        // call there would be reported as one through an invalid vptr.
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
         FormTest::SetUp();
         ReserveDescriptorsForErrorBox();
         held = ErrorBoxDescriptors().Held();
