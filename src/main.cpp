@@ -3,6 +3,7 @@
 #include "busycursor.h"
 #include "codepage.h"
 #include "decimalseparator.h"
+#include "descriptorroom.h"
 #include "filesignals.h"
 #include "fonts.h"
 #include "grid/stringgridaccessible.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
 {
     // A failed write is reported in a box, never by a signal that ends the program.
     host::IgnoreFileSignals();
+    PaintWithoutPassedDescriptors();
     GuardedApplication application(argc, argv);
     InstallStringGridAccessibility();
     application.setDesktopFileName(QStringLiteral("videoteka"));
@@ -27,6 +29,7 @@ int main(int argc, char **argv)
 
     auto window = std::make_unique<TForm1>();
     window->show();
+    ReserveDescriptorsForErrorBox();
     const int exitCode = application.exec();
     window.reset();
     return exitCode;

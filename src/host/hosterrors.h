@@ -8,7 +8,8 @@
 // How POSIX errors map onto them (CodeFromErrno), with why where the match is not plain:
 //
 //   ENOENT                                   2  FileNotFound (3 when a directory on the way
-//                                               is missing, decided by the caller from the path)
+//                                               is missing or has been removed, decided by the
+//                                               caller from the path)
 //   ENOTDIR                                  3  PathNotFound
 //   EMFILE, ENFILE                           4  TooManyOpenFiles
 //   EACCES, EPERM, EISDIR, EROFS, ETXTBSY    5  AccessDenied

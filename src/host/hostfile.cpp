@@ -80,7 +80,9 @@ std::int32_t EncodeName(const QString &name, QByteArray &path)
 }
 
 // POSIX reports a missing file and a missing directory on the way to it alike (ENOENT); the
-// desktop tells them apart, so look at the directory the name points into.
+// desktop tells them apart, so look at the directory the name points into. A directory removed
+// while still in use, such as the current one, answers stat with no links left: it is as missing
+// as one that was never there.
 std::int32_t CodeForPath(int error, const QByteArray &path)
 {
     if (error != ENOENT)
@@ -88,7 +90,7 @@ std::int32_t CodeForPath(int error, const QByteArray &path)
     std::string copy = path.toStdString();  // dirname may write into its argument
     struct stat status;
     if (Calls().Stat(::dirname(copy.data()), &status) == 0)
-        return S_ISDIR(status.st_mode) ? FileNotFound : PathNotFound;
+        return S_ISDIR(status.st_mode) && status.st_nlink > 0 ? FileNotFound : PathNotFound;
     // A directory that cannot be looked at may well be there: the file's own absence stands.
     return errno == ENOENT || errno == ENOTDIR ? PathNotFound : FileNotFound;
 }

@@ -1,6 +1,8 @@
 #include "guardedapplication.h"
 
 #include "busycursor.h"
+#include "descriptorreserve.h"
+#include "descriptorroom.h"
 #include "errorbox.h"
 #include "exceptions.h"
 
@@ -78,5 +80,7 @@ void ShowException(const std::exception &error)
 {
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    ShowErrorBox(GuardedApplication::Title(), ErrorBoxText(MessageOf(error)));
+    const QString text = ErrorBoxText(MessageOf(error));
+    // The failure may be that the process has used up its descriptors, and the box needs a few.
+    ErrorBoxDescriptors().RunReleased([&] { ShowErrorBox(GuardedApplication::Title(), text); });
 }

@@ -2,6 +2,7 @@
 #include "formfixture.h"
 
 #include "childprocess.h"
+#include "qtprinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +137,30 @@ TEST_F(NoteCommands, ListingAMissingFileChangesNothing)
     EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("File not found.")});
     EXPECT_TRUE(form->StringGrid1->Cells(0, 1).isEmpty());
     EXPECT_EQ(NoteFile.State, SlotState::Closed);
+}
+
+// The current folder removed under the running program: the folder is what is missing, not the
+// file, and the slot stays closed.
+TEST_F(NoteCommands, CommandsInARemovedCurrentFolderSayPathNotFound)
+{
+    ASSERT_TRUE(QDir(FolderPath()).mkdir(QStringLiteral("gone")));
+    ASSERT_TRUE(QDir::setCurrent(Path(QStringLiteral("gone"))));
+    ASSERT_EQ(rmdir(QFile::encodeName(Path(QStringLiteral("gone"))).constData()), 0);
+    const struct {
+        const char *Command;
+        PushButton *Button;
+    } commands[] = {
+        {"Создать файл", form->Button4},
+        {"Вывести в таблицу", form->Button2},
+        {"Удалить файл", form->Button8},
+    };
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.Command);
+        boxes.clear();
+        Click(command.Button);
+        EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("Path not found.")});
+        EXPECT_EQ(NoteFile.State, SlotState::Closed);
+    }
 }
 
 TEST_F(NoteCommands, DeletingTwiceFailsTheSecondTime)

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace {
@@ -133,6 +134,32 @@ TEST_F(HostFileTest, RelativeNameResolvesAgainstCurrentDirectoryOfTheCall)
     ASSERT_TRUE(QDir::setCurrent(saved));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(QFileInfo::exists(Path("sub/relative")));
+}
+
+// A current folder removed while the program runs still answers to stat, but nothing can be
+// found or made in it: the folder on the way is what is missing.
+TEST_F(HostFileTest, RelativeNameInRemovedCurrentFolderIsPathNotFound)
+{
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir(FolderPath()).mkdir("gone"));
+    ASSERT_TRUE(QDir::setCurrent(Path("gone")));
+    // Nothing below may end the test before the current folder is restored.
+    const bool removed = ::rmdir(QFile::encodeName(Path("gone")).constData()) == 0;
+    EXPECT_TRUE(removed);
+    const OpenMode modes[] = {ReadSharingRead, CreateSharingRead, UpdateSharingAll};
+    for (const OpenMode &mode : removed ? modes : std::span<const OpenMode>()) {
+        SCOPED_TRACE(mode.Label);
+        for (const char *name : {"exemple.text", "./exemple.text"}) {
+            SCOPED_TRACE(name);
+            host::File file;
+            EXPECT_EQ(OpenAs(QString::fromLatin1(name), mode, file), 3);
+            EXPECT_TRUE(file.IsNull());
+        }
+    }
+    if (removed) {
+        EXPECT_EQ(host::DeleteFile(QStringLiteral("exemple.text")), 3);
+    }
+    ASSERT_TRUE(QDir::setCurrent(saved));
 }
 
 // Second open of a file while the first is open: the cases of the sharing rules, through the

@@ -1,0 +1,77 @@
+// Commands that fail because the process has used up its descriptors: the error box shows with
+// the reserve it lets go of, and the reserve is whole again afterwards for the next box.
+#include "formfixture.h"
+
+#include "descriptorreserve.h"
+#include "descriptorroom.h"
+#include "descriptortable.h"
+#include "qtprinters.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+class FullDescriptorTableTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+#ifdef VIDEOTEKA_SANITIZE
+        // The vptr check probes memory through a pipe, which a full table refuses: every virtual
+        // call there would be reported as one through an invalid vptr.
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
+        FormTest::SetUp();
+        ReserveDescriptorsForErrorBox();
+        held = ErrorBoxDescriptors().Held();
+        ASSERT_GT(held, 0);
+    }
+
+    int held = 0;
+};
+
+TEST_F(FullDescriptorTableTest, EachBoxHasTheReserveToWorkWith)
+{
+    std::vector<int> openableDuringBoxes;
+    SetErrorBoxPresenter([&](QWidget *, const QString &caption, const QString &text) {
+        boxes.push_back({caption, text});
+        openableDuringBoxes.push_back(OpenableDescriptors());
+    });
+    FullDescriptorTable full;
+    ASSERT_TRUE(full.IsFull());
+
+    Click(form->Button4);  // "Создать файл"
+    Click(form->Button2);  // "Вывести в таблицу"
+    EXPECT_EQ(BoxTexts(), std::vector<QString>(2, QStringLiteral("Too many open files.")));
+    EXPECT_EQ(openableDuringBoxes, std::vector<int>(2, held));
+    EXPECT_EQ(ErrorBoxDescriptors().Held(), held);
+    EXPECT_EQ(OpenableDescriptors(), 0);
+    EXPECT_EQ(NoteFile.State, SlotState::Closed);
+
+    full.RaiseAgain();
+    Click(form->Button4);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
+}
+
+TEST_F(FullDescriptorTableTest, RealBoxIsShownAndAnswered)
+{
+    SetErrorBoxPresenter(nullptr);
+    QString text;
+    int openable = -1;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        openable = OpenableDescriptors();
+        box->button(QMessageBox::Ok)->click();
+    });
+    FullDescriptorTable full;
+    ASSERT_TRUE(full.IsFull());
+    Click(form->Button4);
+    EXPECT_EQ(text, QStringLiteral("Too many open files."));
+    EXPECT_GT(openable, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Whatever the box left free is the reserve's again.
+    EXPECT_EQ(OpenableDescriptors(), 0);
+}
