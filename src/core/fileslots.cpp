@@ -124,7 +124,7 @@ void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
     slot.State = SlotState::OpenReadWrite;
 }
 
-void WriteString(TextSlot &slot, const QString &text)
+void WriteString(TextSlot &slot, const QString &text, const std::function<bool()> &step)
 {
     const QByteArray bytes = AnsiCodePage().Encode(text);
     if (slot.State != SlotState::OpenWrite) {
@@ -148,6 +148,8 @@ void WriteString(TextSlot &slot, const QString &text)
             StoreIfFailure(code);  // the rest of the text is dropped
             return;
         }
+        if (step && !step())
+            return;
     }
 }
 

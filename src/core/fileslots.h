@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 // The process-wide file slots through which the commands reach their files. A slot operation never
 // raises: a failure leaves its result code in PendingIoCode, which IoCheck turns into an
@@ -47,7 +48,10 @@ void CreateWrite(TextSlot &slot);
 // An empty name opens the standard input. The record size is above 0.
 void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize);
 
-void WriteString(TextSlot &slot, const QString &text);
+// `step`, when given, is called after each buffer that reaches the file; once it returns false,
+// the rest of the text is dropped, as after a failed write but with nothing pending: the slot
+// stays open for writing with an empty buffer.
+void WriteString(TextSlot &slot, const QString &text, const std::function<bool()> &step = {});
 void CloseSlot(TextSlot &slot);
 void EraseFile(TextSlot &slot);
 

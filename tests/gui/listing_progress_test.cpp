@@ -12,7 +12,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -34,11 +33,6 @@ constexpr std::int64_t RecordSize = sizeof(TFilm);
 // three sample films, then zero records from a hole in a sparse file.
 constexpr std::int64_t ManyRecords = 3'000'000;
 
-QString RussianNumber(std::int64_t value)
-{
-    return QLocale(QLocale::Russian, QLocale::Russia).toString(qlonglong(value));
-}
-
 // What the listing showed once its progress window was up.
 struct Sighting {
     qint64 AfterMs = -1;  // since "Открыть файл" was pressed
@@ -50,16 +44,6 @@ struct Sighting {
     QWidget *Owner = nullptr;
     QStringList TookInput;  // the main window's controls that the user could work meanwhile
 };
-
-QProgressDialog *ShownProgress()
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        auto *progress = qobject_cast<QProgressDialog *>(window);
-        if (progress && progress->isVisible())
-            return progress;
-    }
-    return nullptr;
-}
 
 // Works every control of `form` as a user would, through the window system: a click on it, then
 // Space, Enter, Down and a letter while it has the focus. Returns the controls that took any of it:
