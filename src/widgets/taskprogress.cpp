@@ -42,10 +42,7 @@ int ProgressValue(qint64 steps)
 }  // namespace
 
 TaskProgress::TaskProgress(QWidget *owner, Texts texts, std::function<qint64()> all)
-    : outer_(Innermost),
-      owner_(owner),
-      texts_(std::move(texts)),
-      all_(std::move(all)),
+    : outer_(Innermost), owner_(owner), texts_(std::move(texts)), all_(std::move(all)),
       untilCheck_(StepsPerCheck)
 {
     Innermost = this;
