@@ -138,18 +138,18 @@ protected:
     void SetUp() override
     {
         FormTest::SetUp();
-        fifo_ = QFile::encodeName(Path(Note));
-        ASSERT_EQ(mkfifo(fifo_.constData(), 0666), 0);
-        const int fd = open(fifo_.constData(), O_RDONLY | O_NONBLOCK);
+        fifo = QFile::encodeName(Path(Note));
+        ASSERT_EQ(mkfifo(fifo.constData(), 0666), 0);
+        const int fd = open(fifo.constData(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(fd, 0);
-        readerFd_ = fd;
+        readerFd = fd;
     }
 
     void TearDown() override
     {
-        reader_.reset();
-        if (readerFd_ >= 0)
-            close(readerFd_);
+        reader.reset();
+        if (readerFd >= 0)
+            close(readerFd);
         FormTest::TearDown();
     }
 
@@ -157,7 +157,7 @@ protected:
     // waits for the reader. Returns how much went in.
     qsizetype FillPipe() const
     {
-        const int writer = open(fifo_.constData(), O_WRONLY | O_NONBLOCK);
+        const int writer = open(fifo.constData(), O_WRONLY | O_NONBLOCK);
         EXPECT_GE(writer, 0);
         const QByteArray chunk(4096, 'f');
         qsizetype filled = 0;
@@ -177,8 +177,8 @@ protected:
         Click(form->Button4);
         EXPECT_TRUE(boxes.empty());
         const qsizetype filled = FillPipe();
-        reader_ = std::make_unique<SlowReader>(readerFd_);
-        readerFd_ = -1;
+        reader = std::make_unique<SlowReader>(readerFd);
+        readerFd = -1;
 
         Sighting seen;
         QElapsedTimer clock;
@@ -216,7 +216,7 @@ protected:
         if (seen.AfterMs >= 0)
             seen.LongestPause = std::max(seen.LongestPause, clock.elapsed() - lastTick);
         poll.stop();
-        got = reader_->Finish().mid(filled);
+        got = reader->Finish().mid(filled);
         return seen;
     }
 
@@ -251,9 +251,9 @@ protected:
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 
-    QByteArray fifo_;
-    int readerFd_ = -1;
-    std::unique_ptr<SlowReader> reader_;
+    QByteArray fifo;
+    int readerFd = -1;
+    std::unique_ptr<SlowReader> reader;
 };
 
 struct CancelCase {
@@ -320,6 +320,6 @@ TEST_F(WriteProgress, ShortWriteShowsNothingNew)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(NoteFile.State, SlotState::Closed);
     QByteArray got;
-    TakeWaiting(readerFd_, got);
+    TakeWaiting(readerFd, got);
     EXPECT_EQ(got, AnsiCodePage().Encode(title));
 }
