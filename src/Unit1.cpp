@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "codepage.h"
 #include "decimalseparator.h"
 #include "fonts.h"
 #include "grid/stringgrid.h"
@@ -63,6 +64,17 @@ TaskProgress::Texts ListingProgressTexts()
                     return QStringLiteral("Прочитано записей: %1").arg(russian.toString(read));
                 return QStringLiteral("Прочитано записей: %1 из %2")
                     .arg(russian.toString(read), russian.toString(all));
+            }};
+}
+
+// What the progress window of a long write says.
+TaskProgress::Texts WritingProgressTexts()
+{
+    return {QStringLiteral("Запись в файл"), QStringLiteral("Отмена"),
+            [](qint64 written, qint64 all) {
+                const QLocale russian(QLocale::Russian, QLocale::Russia);
+                return QStringLiteral("Записано байт: %1 из %2")
+                    .arg(russian.toString(written), russian.toString(all));
             }};
 }
 
@@ -287,8 +299,24 @@ void TForm1::ConnectCommands()
 
 void TForm1::Button1Click(QObject *)
 {
-    WriteString(NoteFile, Edit1->text());
+    const QString title = Edit1->text();
+    // Counted only once the progress window shows, so that a short write does not encode twice.
+    qint64 titleBytes = -1;
+    TaskProgress progress(this, WritingProgressTexts(), [&title, &titleBytes] {
+        if (titleBytes < 0)
+            titleBytes = AnsiCodePage().Encode(title).size();
+        return titleBytes;
+    });
+    bool stopped = false;
+    WriteString(NoteFile, title, [&progress, &stopped] {
+        stopped = !progress.Step(TextSlot::BufferSize);
+        return !stopped;
+    });
     IoCheck();
+    // Cancelled: the rest of the title is dropped and the file stays open, as after a failed
+    // write, without a box.
+    if (stopped)
+        return;
     CloseSlot(NoteFile);
     IoCheck();
 }

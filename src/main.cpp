@@ -1,6 +1,5 @@
 #include "Unit1.h"
 
-#include "busycursor.h"
 #include "codepage.h"
 #include "decimalseparator.h"
 #include "descriptorroom.h"
@@ -9,6 +8,7 @@
 #include "grid/stringgridaccessible.h"
 #include "guardedapplication.h"
 #include "hostfile.h"
+#include "taskprogress.h"
 
 #include <memory>
 
@@ -20,8 +20,9 @@ int main(int argc, char **argv)
     GuardedApplication application(argc, argv);
     InstallStringGridAccessibility();
     application.setDesktopFileName(QStringLiteral("videoteka"));
-    // A read or write that waits for a pipe is long work too: it keeps the busy cursor going.
-    host::SetWaitTick(&BusyCursorScope::Poll);
+    // A read or write that waits for a pipe is long work too: it keeps the busy cursor going, and
+    // the progress window of a running task.
+    host::SetWaitTick(&TaskProgress::Poll);
     LoadDesktopFonts();
     // The code page and the separator as they stand at start-up.
     AnsiCodePage();

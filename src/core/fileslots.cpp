@@ -127,7 +127,7 @@ void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
     slot.State = SlotState::OpenReadWrite;
 }
 
-void WriteString(TextSlot &slot, const QString &text)
+void WriteString(TextSlot &slot, const QString &text, const std::function<bool()> &step)
 {
     const QByteArray bytes = AnsiCodePage().Encode(text);
     if (slot.State != SlotState::OpenWrite) {
@@ -151,6 +151,8 @@ void WriteString(TextSlot &slot, const QString &text)
             StoreIfFailure(code);  // the rest of the text is dropped
             return;
         }
+        if (step && !step())
+            return;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The process-wide file slots through which the commands reach their files. A slot operation never
@@ -70,7 +71,10 @@ void CreateWrite(TextSlot &slot);
 // An empty name opens the standard input. The record size is above 0.
 void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize);
 
-void WriteString(TextSlot &slot, const QString &text);
+// `step`, when given, is called after each buffer that reaches the file; once it returns false,
+// the rest of the text is dropped, as after a failed write but with nothing pending: the slot
+// stays open for writing with an empty buffer.
+void WriteString(TextSlot &slot, const QString &text, const std::function<bool()> &step = {});
 void CloseSlot(TextSlot &slot);
 void EraseFile(TextSlot &slot);
 

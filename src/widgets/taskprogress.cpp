@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <limits>
@@ -26,6 +27,9 @@ constexpr qint64 UpdateInterval = 100;
 constexpr qint64 UpdateShare = 100;
 constexpr qint64 LongestUpdateInterval = 250;
 
+TaskProgress *Innermost = nullptr;
+bool Polling = false;
+
 bool &Enabled()
 {
     static bool enabled = true;
@@ -40,8 +44,10 @@ int ProgressValue(qint64 steps)
 }  // namespace
 
 TaskProgress::TaskProgress(QWidget *owner, Texts texts, std::function<qint64()> all)
-    : owner_(owner), texts_(std::move(texts)), all_(std::move(all)), untilCheck_(1)
+    : outer_(Innermost), owner_(owner), texts_(std::move(texts)), all_(std::move(all)),
+      untilCheck_(1)
 {
+    Innermost = this;
     clock_.start();
     if (!Enabled())
         untilCheck_ = std::numeric_limits<int>::max();
@@ -49,6 +55,7 @@ TaskProgress::TaskProgress(QWidget *owner, Texts texts, std::function<qint64()> 
 
 TaskProgress::~TaskProgress()
 {
+    Innermost = outer_;
     lock_.reset();
     delete dialog_.data();  // held by the owner window until then
     if (closeOwner_ && owner_)
@@ -56,6 +63,18 @@ TaskProgress::~TaskProgress()
 }
 
 void TaskProgress::SetEnabled(bool enabled) { Enabled() = enabled; }
+
+void TaskProgress::Poll()
+{
+    // The event loop run from here must not run it again should some handler wait in turn.
+    if (Polling)
+        return;
+    const QScopedValueRollback polling(Polling, true);
+    if (Innermost)
+        Innermost->Check();
+    else
+        BusyCursorScope::Poll();
+}
 
 bool TaskProgress::Check()
 {

@@ -38,14 +38,20 @@ public:
     TaskProgress(const TaskProgress &) = delete;
     TaskProgress &operator=(const TaskProgress &) = delete;
 
-    // Counts a step; true while the task is to go on. Cheap: the clock is read every few steps.
-    bool Step()
+    // Counts a step of `size` units (the label and the bar count units); true while the task is
+    // to go on. Cheap: the clock is read every few steps.
+    bool Step(qint64 size = 1)
     {
-        ++done_;
+        done_ += size;
         if (--untilCheck_ > 0)
             return true;
         return Check();
     }
+
+    // Brings the innermost running task's cursor, window and event loop up to date as a step
+    // would, without counting one: for a step that waits long, such as a write to a slow pipe.
+    // Outside any task it keeps the busy cursor going.
+    static void Poll();
 
     // Off, later tasks only count their steps: no cursor, no window, no event loop. For
     // measuring what the progress costs.
@@ -56,6 +62,7 @@ private:
     void ShowWindow();
     void Update();
 
+    TaskProgress *outer_;
     QPointer<QWidget> owner_;
     Texts texts_;
     std::function<qint64()> all_;

@@ -2,7 +2,24 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
+#include <QProgressDialog>
 #include <QTest>
+
+QProgressDialog *ShownProgress()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *progress = qobject_cast<QProgressDialog *>(window);
+        if (progress && progress->isVisible())
+            return progress;
+    }
+    return nullptr;
+}
+
+QString RussianNumber(std::int64_t value)
+{
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(qlonglong(value));
+}
 
 void FormTest::SetUp()
 {

@@ -13,10 +13,19 @@
 #include <QByteArray>
 #include <QString>
 
+class QProgressDialog;
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+// The progress window of a long task, while one shows; null otherwise.
+QProgressDialog *ShownProgress();
+
+// A number as the progress windows write it: with Russian digit grouping.
+QString RussianNumber(std::int64_t value);
 
 // The real main window, shown in a fresh current folder, with the shared state as at start-up and
 // every error box captured instead of shown.

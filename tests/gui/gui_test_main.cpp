@@ -1,8 +1,8 @@
-#include "busycursor.h"
 #include "fonts.h"
 #include "grid/stringgridaccessible.h"
 #include "guardedapplication.h"
 #include "hostfile.h"
+#include "taskprogress.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     // Closing a window in one test must not end the application the next test runs in.
     app.setQuitOnLastWindowClosed(false);
     LoadDesktopFonts();
-    host::SetWaitTick(&BusyCursorScope::Poll);
+    host::SetWaitTick(&TaskProgress::Poll);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

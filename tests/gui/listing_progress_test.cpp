@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -60,11 +59,6 @@ std::int64_t ManyRecords()
     return many;
 }
 
-QString RussianNumber(std::int64_t value)
-{
-    return QLocale(QLocale::Russian, QLocale::Russia).toString(qlonglong(value));
-}
-
 // What the listing showed once its progress window was up.
 struct Sighting {
     qint64 AfterMs = -1;  // since "Открыть файл" was pressed
@@ -76,16 +70,6 @@ struct Sighting {
     QWidget *Owner = nullptr;
     QStringList TookInput;  // the main window's controls that the user could work meanwhile
 };
-
-QProgressDialog *ShownProgress()
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        auto *progress = qobject_cast<QProgressDialog *>(window);
-        if (progress && progress->isVisible())
-            return progress;
-    }
-    return nullptr;
-}
 
 // Works every control of `form` as a user would, through the window system: a click on it, then
 // Space, Enter, Down and a letter while it has the focus. Returns the controls that took any of it:

@@ -323,6 +323,35 @@ TEST_F(SlotTest, TextReachesFileInWholeBuffersAndRestAtClose)
     }
 }
 
+TEST_F(SlotTest, StepAfterEachBufferCanStopTheWriteDroppingTheRest)
+{
+    struct Case {
+        int Length;
+        int StopAfter;  // the step that says stop; 0 for none
+        int Steps;      // steps taken
+        qint64 Written;
+    } cases[] = {
+        {127, 0, 0, 0}, {128, 0, 1, 128}, {300, 0, 2, 256}, {300, 1, 1, 128}, {1000, 3, 3, 384},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Length << " stopped after " << c.StopAfter);
+        AssignName(note, Path("note"));
+        CreateWrite(note);
+        int steps = 0;
+        WriteString(note, QString(c.Length, u'x'), [&] {
+            ++steps;
+            EXPECT_EQ(SizeOnDisk("note"), steps * 128) << "called once the buffer is written";
+            return steps != c.StopAfter;
+        });
+        EXPECT_EQ(steps, c.Steps);
+        EXPECT_EQ(PendingIoCode, 0);
+        EXPECT_EQ(note.State, SlotState::OpenWrite);
+        EXPECT_EQ(note.BufferCount, c.StopAfter != 0 ? 0 : c.Length % 128) << "the rest is dropped";
+        CloseSlot(note);
+        EXPECT_EQ(SizeOnDisk("note"), c.StopAfter != 0 ? c.Written : c.Length);
+    }
+}
+
 TEST_F(SlotTest, TextIsWrittenInAnsiCodePage)
 {
     const QString text = QStringLiteral("Фильм №1");
