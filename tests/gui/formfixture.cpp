@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 
 QProgressDialog *ShownProgress()
@@ -20,6 +21,23 @@ QString RussianNumber(std::int64_t value)
 {
     return QLocale(QLocale::Russian, QLocale::Russia).toString(qlonglong(value));
 }
+
+void PrintTo(const CancelCase &cancel, std::ostream *out) { *out << cancel.Name; }
+
+const std::vector<CancelCase> &ProgressCancels()
+{
+    static const std::vector<CancelCase> cases = {
+        {"CancelButton",
+         [](QProgressDialog &progress) {
+             QTest::mouseClick(progress.findChild<QPushButton *>(), Qt::LeftButton);
+         }},
+        {"Escape", [](QProgressDialog &progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
+        {"ClosingTheProgressWindow", [](QProgressDialog &progress) { progress.close(); }},
+    };
+    return cases;
+}
+
+std::string CancelName(const testing::TestParamInfo<CancelCase> &info) { return info.param.Name; }
 
 void FormTest::SetUp()
 {

@@ -18,7 +18,10 @@ class QProgressDialog;
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 // The progress window of a long task, while one shows; null otherwise.
@@ -26,6 +29,20 @@ QProgressDialog *ShownProgress();
 
 // A number as the progress windows write it: with Russian digit grouping.
 QString RussianNumber(std::int64_t value);
+
+// A way the user stops long work once its progress window is up.
+struct CancelCase {
+    const char *Name;
+    std::function<void(QProgressDialog &)> Cancel;
+};
+
+void PrintTo(const CancelCase &cancel, std::ostream *out);
+
+// "Отмена", Esc and closing the progress window.
+const std::vector<CancelCase> &ProgressCancels();
+
+// Names a test of each way after it.
+std::string CancelName(const testing::TestParamInfo<CancelCase> &info);
 
 // The real main window, shown in a fresh current folder, with the shared state as at start-up and
 // every error box captured instead of shown.

@@ -229,13 +229,6 @@ protected:
     }
 };
 
-struct CancelCase {
-    const char *Name;
-    std::function<void(QProgressDialog &)> Cancel;
-};
-
-void PrintTo(const CancelCase &cancel, std::ostream *out) { *out << cancel.Name; }
-
 class ListingCancel : public ListingProgress, public testing::WithParamInterface<CancelCase> {};
 
 TEST_P(ListingCancel, StopsAfterTheCurrentRecordKeepingWhatWasListed)
@@ -247,19 +240,7 @@ TEST_P(ListingCancel, StopsAfterTheCurrentRecordKeepingWhatWasListed)
     ExpectNextListingWorks();
 }
 
-const CancelCase CancelCases[] = {
-    {"CancelButton",
-     [](QProgressDialog &progress) {
-         QTest::mouseClick(progress.findChild<QPushButton *>(), Qt::LeftButton);
-     }},
-    {"Escape", [](QProgressDialog &progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
-    {"ClosingTheProgressWindow", [](QProgressDialog &progress) { progress.close(); }},
-};
-
-INSTANTIATE_TEST_SUITE_P(Ways, ListingCancel, testing::ValuesIn(CancelCases),
-                         [](const testing::TestParamInfo<CancelCase> &info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, ListingCancel, testing::ValuesIn(ProgressCancels()), CancelName);
 
 TEST_F(ListingProgress, ClosingTheMainWindowStopsTheListingThenCloses)
 {

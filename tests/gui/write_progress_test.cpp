@@ -256,13 +256,6 @@ protected:
     std::unique_ptr<SlowReader> reader;
 };
 
-struct CancelCase {
-    const char *Name;
-    std::function<void(QProgressDialog &)> Cancel;
-};
-
-void PrintTo(const CancelCase &cancel, std::ostream *out) { *out << cancel.Name; }
-
 class WriteCancel : public WriteProgress, public testing::WithParamInterface<CancelCase> {};
 
 TEST_P(WriteCancel, StopsAfterTheCurrentBufferDroppingTheRest)
@@ -274,19 +267,7 @@ TEST_P(WriteCancel, StopsAfterTheCurrentBufferDroppingTheRest)
     EXPECT_TRUE(form->isVisible());
 }
 
-const CancelCase CancelCases[] = {
-    {"CancelButton",
-     [](QProgressDialog &progress) {
-         QTest::mouseClick(progress.findChild<QPushButton *>(), Qt::LeftButton);
-     }},
-    {"Escape", [](QProgressDialog &progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
-    {"ClosingTheProgressWindow", [](QProgressDialog &progress) { progress.close(); }},
-};
-
-INSTANTIATE_TEST_SUITE_P(Ways, WriteCancel, testing::ValuesIn(CancelCases),
-                         [](const testing::TestParamInfo<CancelCase> &info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, WriteCancel, testing::ValuesIn(ProgressCancels()), CancelName);
 
 TEST_F(WriteProgress, ClosingTheMainWindowStopsTheWriteThenCloses)
 {
