@@ -253,24 +253,24 @@ TEST_F(ListingProgress, ClosingTheMainWindowStopsTheListingThenCloses)
 
 TEST_F(ListingProgress, TheTotalFollowsAFileThatGrows)
 {
-    const std::int64_t Grown = ManyRecords() + 1'000'000;
+    const std::int64_t grown = ManyRecords() + 1'000'000;
     QString grownLabel;
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         QProgressDialog *progress = ShownProgress();
-        if (progress && progress->labelText().endsWith(RussianNumber(Grown))) {
+        if (progress && progress->labelText().endsWith(RussianNumber(grown))) {
             watch.stop();
             grownLabel = progress->labelText();
             progress->cancel();
         }
     });
     ListAndThen([&](QProgressDialog &) {
-        ASSERT_EQ(::truncate(QFile::encodeName(Path(Films)).constData(), Grown * RecordSize), 0);
+        ASSERT_EQ(::truncate(QFile::encodeName(Path(Films)).constData(), grown * RecordSize), 0);
         watch.start();
     });
-    EXPECT_EQ(grownLabel.section(QStringLiteral(" из "), 1), RussianNumber(Grown));
-    EXPECT_LT(FilmCount, Grown);
+    EXPECT_EQ(grownLabel.section(QStringLiteral(" из "), 1), RussianNumber(grown));
+    EXPECT_LT(FilmCount, grown);
     EXPECT_TRUE(boxes.empty());
 }
 

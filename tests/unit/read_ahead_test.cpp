@@ -91,12 +91,12 @@ const host::SystemCalls BadDisk = [] {
 
 class ReadAheadTest : public testing::Test, protected ScratchFolder {
 protected:
-    void SetUp() override { saved_ = host::ReplaceSystemCalls(BadDisk); }
+    void SetUp() override { saved = host::ReplaceSystemCalls(BadDisk); }
     void TearDown() override
     {
-        host::ReplaceSystemCalls(saved_);
+        host::ReplaceSystemCalls(saved);
         BadByte.reset();
-        AssignName(slot_, QString());
+        AssignName(slot, QString());
         PendingIoCode = 0;
     }
 
@@ -105,12 +105,12 @@ protected:
     Listing List(const QByteArray &bytes, bool readsAhead, const Change &change)
     {
         WriteBytes(QStringLiteral("films"), bytes);
-        slot_.ReadsAhead = readsAhead;
+        slot.ReadsAhead = readsAhead;
         Listing listing;
         TFilm film{};
         try {
             ListFilmFile(
-                slot_, Path(QStringLiteral("films")), film, [] {},
+                slot, Path(QStringLiteral("films")), film, [] {},
                 [&] {
                     QStringList row;
                     for (int column = 0; column < FilmColumnCount; ++column)
@@ -123,7 +123,7 @@ protected:
         } catch (const Exception &error) {
             listing.Box = error.Message();
         }
-        listing.Position = SlotPosition(slot_);
+        listing.Position = SlotPosition(slot);
         return listing;
     }
 
@@ -160,8 +160,8 @@ protected:
         return bytes;
     }
 
-    RecordSlot slot_;
-    host::SystemCalls saved_{};
+    RecordSlot slot;
+    host::SystemCalls saved{};
 };
 
 TEST_F(ReadAheadTest, BlocksListWhatRecordByRecordLists)
