@@ -40,7 +40,9 @@ std::int64_t ManyRecords()
     static const std::int64_t many = [] {
         constexpr std::int64_t Sample = 1'000'000;
         constexpr double Seconds = 4;
-        const QString path = QDir::temp().filePath(QStringLiteral("videoteka-calibration.dat"));
+        // A name of this process's own: the suite runs several test processes at once.
+        const QString path = QDir::temp().filePath(
+            QStringLiteral("videoteka-calibration-%1.dat").arg(QCoreApplication::applicationPid()));
         if (!MakeSparseFile(path, {}, Sample * std::int64_t(sizeof(TFilm))).isEmpty())
             return std::int64_t{100'000'000};
         RecordSlot slot;
