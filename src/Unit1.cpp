@@ -24,7 +24,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 
 TForm1 *Form1 = nullptr;
 RecordSlot FilmFile;
@@ -78,13 +77,9 @@ TaskProgress::Texts WritingProgressTexts()
             }};
 }
 
-// The whole records the film file holds now, so that the total follows a file that grows; 0
-// when its size cannot be had.
 // A listing looks at the memory left every so many rows and stops with "Out of memory." while the
-// window still has enough to go on with: where the system overcommits, running out would end the
-// program instead.
+// window still has enough to go on with.
 constexpr int RowsPerRoomCheck = 65536;
-constexpr std::uint64_t MemoryReserve = 64 * 1024 * 1024;
 
 // A listed row keeps its film record, and with it the decimal separator of the time of the
 // listing, which its duration's text is made with.
@@ -106,6 +101,8 @@ private:
     QChar separator_;
 };
 
+// The whole records the film file holds now, so that the total follows a file that grows; 0
+// when its size cannot be had.
 qint64 FilmFileRecords()
 {
     std::int64_t size = 0;
@@ -375,8 +372,7 @@ void TForm1::Button7Click(QObject *)
     const auto showRecord = [this, &cellText, &progress, listedFilm, &untilRoomCheck] {
         if (--untilRoomCheck == 0) {
             untilRoomCheck = RowsPerRoomCheck;
-            if (host::MemoryRoom() < MemoryReserve)
-                throw std::bad_alloc();
+            host::CheckMemoryRoom();
         }
         ++FilmCount;
         StringGrid1->SetRowCount(FilmCount + 1);

@@ -2,7 +2,7 @@
 
 #include "codepage.h"
 #include "decimalseparator.h"
-#include "descriptorroom.h"
+#include "errorboxroom.h"
 #include "filesignals.h"
 #include "fonts.h"
 #include "grid/stringgridaccessible.h"
@@ -30,7 +30,7 @@ int main(int argc, char **argv)
 
     auto window = std::make_unique<TForm1>();
     window->show();
-    ReserveDescriptorsForErrorBox();
+    ReserveRoomForErrorBox();
     const int exitCode = application.exec();
     window.reset();
     return exitCode;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 namespace host {
 namespace {
@@ -69,6 +70,12 @@ std::uint64_t MemoryRoom()
         room = std::min(room, LeftUnder(RLIMIT_DATA, data));
     }
     return room;
+}
+
+void CheckMemoryRoom()
+{
+    if (MemoryRoom() < MemoryToGoOn)
+        throw std::bad_alloc();
 }
 
 }  // namespace host

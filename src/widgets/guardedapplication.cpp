@@ -1,13 +1,13 @@
 #include "guardedapplication.h"
 
 #include "busycursor.h"
-#include "descriptorreserve.h"
-#include "descriptorroom.h"
 #include "errorbox.h"
+#include "errorboxroom.h"
 #include "exceptions.h"
 
 #include <QWidget>
 
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -80,7 +80,14 @@ void ShowException(const std::exception &error)
 {
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    const QString text = ErrorBoxText(MessageOf(error));
-    // The failure may be that the process has used up its descriptors, and the box needs a few.
-    ErrorBoxDescriptors().RunReleased([&] { ShowErrorBox(GuardedApplication::Title(), text); });
+    // The failure may be that the process has used up its descriptors or its memory, and the box
+    // needs some of both.
+    try {
+        RunInErrorBoxRoom(
+            [&] { ShowErrorBox(GuardedApplication::Title(), ErrorBoxText(MessageOf(error))); });
+    } catch (const std::exception &) {
+        // Not even the box could be made. What failed goes where a program without a window would
+        // say it, with nothing more to allocate, and the program goes on.
+        std::fprintf(stderr, "%s\n", error.what());
+    }
 }

@@ -77,6 +77,22 @@ TEST_F(ErrorBoxTest, EventThatFailsOutsideACommandIsCaughtByTheApplicationGuard)
     EXPECT_EQ(boxes[0].Text, QStringLiteral("Boom."));
 }
 
+TEST_F(ErrorBoxTest, BoxThatCannotBeMadeIsWrittenToStandardErrorAndTheProgramGoesOn)
+{
+    SetErrorBoxPresenter([](QWidget *, const QString &, const QString &) {
+        throw std::bad_alloc();
+    });
+    FailingObject failing;
+    QEvent event(QEvent::User);
+    testing::internal::CaptureStderr();
+    QApplication::sendEvent(&failing, &event);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Boom\n");
+
+    SetErrorBoxPresenter(nullptr);
+    Click(form->Button4);  // "Создать файл"
+    EXPECT_EQ(NoteFile.State, SlotState::OpenWrite);
+}
+
 TEST_F(ErrorBoxTest, MouseCaptureEndsBeforeTheBoxAndFocusReturnsAfterIt)
 {
     form->Edit3->setFocus();

@@ -3,8 +3,8 @@
 #include "formfixture.h"
 
 #include "descriptorreserve.h"
-#include "descriptorroom.h"
 #include "descriptortable.h"
+#include "errorboxroom.h"
 #include "qtprinters.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@ protected:
         GTEST_SKIP() << "the sanitizers need descriptors of their own";
 #endif
         FormTest::SetUp();
-        ReserveDescriptorsForErrorBox();
+        ReserveRoomForErrorBox();
         held = ErrorBoxDescriptors().Held();
         ASSERT_GT(held, 0);
     }

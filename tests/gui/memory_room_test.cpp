@@ -1,40 +1,99 @@
 // A listing of a file bigger than the memory the process may take stops with "Out of memory."
-// while enough is left to go on: the rows listed so far stay, and the program goes on.
+// while enough is left to go on: the rows listed so far stay, and the program goes on. An event
+// that has used up the memory still gets its box.
 #include "formfixture.h"
 
 #include "childprocess.h"
+#include "errorboxroom.h"
 #include "filmrecord.h"
+#include "memorylimits.h"
 #include "samplefilms.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::int64_t MiB = 1024 * 1024;
 
-// The process's address space in bytes, from /proc/self/statm.
-std::int64_t AddressSpace()
-{
-    std::FILE *statm = std::fopen("/proc/self/statm", "re");
-    long long pages = -1;
-    if (statm) {
-        if (std::fscanf(statm, "%lld", &pages) != 1)
-            pages = -1;
-        std::fclose(statm);
+// Memory taken until no allocation succeeds any more, and kept.
+class MemoryHoard {
+public:
+    MemoryHoard() { pieces_.reserve(1'000'000); }
+
+    // Takes what is left in ever smaller pieces, then goes on until an allocation fails, and
+    // lets that failure's std::bad_alloc go.
+    [[noreturn]] void TakeAllAndMore()
+    {
+        for (std::size_t piece = 1 << 20; piece > SmallestPiece; piece /= 4) {
+            try {
+                for (;;)
+                    pieces_.emplace_back(new char[piece]);
+            } catch (const std::bad_alloc &) {
+            }
+        }
+        for (;;)
+            pieces_.emplace_back(new char[SmallestPiece]);
     }
-    return pages * ::sysconf(_SC_PAGESIZE);
-}
+
+    void Free() { pieces_.clear(); }
+
+private:
+    static constexpr std::size_t SmallestPiece = 64;
+    std::vector<std::unique_ptr<char[]>> pieces_;
+};
 
 }  // namespace
 
 using MemoryRoom = FormTest;
+
+TEST_F(MemoryRoom, BoxShowsWhenAnEventHasUsedUpTheMemory)
+{
+#ifdef VIDEOTEKA_SANITIZE
+    GTEST_SKIP() << "the sanitizers' allocator ends the process when the address space runs out";
+#endif
+    EXPECT_EQ(RunInChild([&] {
+                  Report report;
+                  SetErrorBoxPresenter(nullptr);
+                  ReserveRoomForErrorBox();
+                  MemoryHoard hoard;
+                  // Made before the memory runs out: what answers the box as a user would.
+                  QString shownText;
+                  QTimer answer;
+                  QObject::connect(&answer, &QTimer::timeout, [&] {
+                      if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                          shownText = box->text();
+                          box->button(QMessageBox::Ok)->click();
+                      }
+                  });
+                  answer.start(20);
+                  if (!LimitRoom(RLIMIT_AS, 64 * MiB))
+                      return std::string("cannot limit the address space");
+
+                  QTimer::singleShot(0, [&] { hoard.TakeAllAndMore(); });
+                  QTest::qWait(100);  // the box is answered within it
+                  hoard.Free();
+                  answer.stop();
+                  report.Check("the box said so", shownText == QStringLiteral("Out of memory."));
+                  report.Check("no box left", QApplication::activeModalWidget() == nullptr);
+                  Click(form->Button4);  // "Создать файл": the window goes on
+                  report.Check("a command runs", NoteFile.State == SlotState::OpenWrite);
+                  return report.Text();
+              }),
+              "");
+}
 
 TEST_F(MemoryRoom, ListingBeyondTheAddressSpaceLimitStopsWithOutOfMemory)
 {
@@ -50,9 +109,7 @@ TEST_F(MemoryRoom, ListingBeyondTheAddressSpaceLimitStopsWithOutOfMemory)
     EXPECT_EQ(RunInChild([&] {
                   Report report;
                   // Room for about 200 MiB more than the process has now.
-                  const rlimit limit{rlim_t(AddressSpace() + 200 * MiB),
-                                     rlim_t(AddressSpace() + 200 * MiB)};
-                  if (AddressSpace() <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                  if (!LimitRoom(RLIMIT_AS, 200 * MiB))
                       return std::string("cannot limit the address space");
 
                   form->Edit1->setText(QStringLiteral("big.dat"));

@@ -4,6 +4,8 @@
 #include "stringgridcellaccessible.h"
 #include "stringgridevents.h"
 
+#include "memoryroom.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -11,6 +13,11 @@
 namespace {
 
 quint64 CellKey(int col, int row) { return (quint64(quint32(row)) << 32) | quint32(col); }
+
+// A screen reader may ask for every cell of a long table at once, and each cell asked for is
+// made and kept: the memory left is looked at every so many new cells, as a listing looks at it
+// every so many rows.
+constexpr int CellsPerRoomCheck = 4096;
 
 QAccessibleInterface *MakeGridInterface(const QString &className, QObject *object)
 {
@@ -43,6 +50,10 @@ QAccessibleInterface *StringGridAccessible::Cell(int col, int row) const
     if (const auto found = cells_.constFind(key); found != cells_.constEnd())
         if (QAccessibleInterface *kept = QAccessible::accessibleInterface(*found))
             return kept;
+    if (--cellsUntilRoomCheck_ == 0) {
+        cellsUntilRoomCheck_ = CellsPerRoomCheck;
+        host::CheckMemoryRoom();
+    }
     auto *cell = new StringGridCellAccessible(Grid(), col, row);
     cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
     return cell;

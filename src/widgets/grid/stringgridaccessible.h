@@ -51,6 +51,7 @@ private:
     QString HeaderTexts(int col, int row) const;
 
     mutable QHash<quint64, QAccessible::Id> cells_;
+    mutable int cellsUntilRoomCheck_ = 1;
 };
 
 // Makes Qt's accessibility give every StringGrid the interface above, and follows screen readers

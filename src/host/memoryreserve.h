@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace host {
+
+// Address space held back, so that a process that has run out of memory still has room for work
+// that cannot do without some: the reserve lets it go while that work runs and takes it back
+// after. It is never touched: it takes from the address-space and data limits, and from the
+// system's commit limit where that is kept strictly, but no memory.
+class MemoryReserve {
+public:
+    explicit MemoryReserve(std::size_t size);
+    ~MemoryReserve();
+    MemoryReserve(const MemoryReserve &) = delete;
+    MemoryReserve &operator=(const MemoryReserve &) = delete;
+
+    // Maps the reserve unless it is held already. Returns the bytes held.
+    std::size_t Take();
+
+    // Runs `work` with the reserve unmapped, then maps it again if there is room for it, also when
+    // `work` throws. A run inside a run finds nothing held and leaves the taking back to the
+    // outer one.
+    void RunReleased(const std::function<void()> &work);
+
+    std::size_t Held() const { return held_ ? size_ : 0; }
+
+private:
+    void Release();
+
+    std::size_t size_;
+    void *held_ = nullptr;
+    bool released_ = false;
+    int depth_ = 0;
+};
+
+}  // namespace host
