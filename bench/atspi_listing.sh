@@ -26,11 +26,8 @@ READ_ROWS=${ATSPI_READER_ROWS:-1}
 WRAP=${ATSPI_LISTING_WRAP:-}
 LIMIT=600  # seconds a listing may take before it counts as stuck
 
-# A session bus of our own, so that no screen reader of the desktop takes part.
-if [ -z "${ATSPI_LISTING_SESSION:-}" ]; then
-    export ATSPI_LISTING_SESSION=1
-    exec dbus-run-session -- bash "$0" "$@" 2> >(grep --line-buffered -v '^dbus-daemon\[' >&2)
-fi
+source "$(dirname "$0")/../tests/support/accessibilitybus.sh"
+in_own_session_bus "$0" "$@"
 
 WORKDIR=$(mktemp -d)
 PIDS=()
@@ -64,15 +61,8 @@ wait_for "$WORKDIR/display" 100 . || fail "the X server did not start"
 export DISPLAY=":$(head -n1 "$WORKDIR/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
 
-# The accessibility bus, as a desktop session starts it; its registry starts on demand.
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORKDIR/launcher.log" 2>&1 &
-PIDS+=($!)
-bus_up() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1
-}
-for _ in $(seq 100); do bus_up && break; sleep 0.1; done
-bus_up || fail "the accessibility bus did not start"
+start_accessibility_bus "$WORKDIR/launcher.log" || fail "the accessibility bus did not start"
+PIDS+=("$ACCESSIBILITY_BUS_PID")
 
 # One timed listing; sets MS to its milliseconds. Run in this shell, so that the cleanup knows
 # what it started.
