@@ -79,9 +79,8 @@ TEST_F(ErrorBoxTest, EventThatFailsOutsideACommandIsCaughtByTheApplicationGuard)
 
 TEST_F(ErrorBoxTest, BoxThatCannotBeMadeIsWrittenToStandardErrorAndTheProgramGoesOn)
 {
-    SetErrorBoxPresenter([](QWidget *, const QString &, const QString &) {
-        throw std::bad_alloc();
-    });
+    SetErrorBoxPresenter(
+        [](QWidget *, const QString &, const QString &) { throw std::bad_alloc(); });
     FailingObject failing;
     QEvent event(QEvent::User);
     testing::internal::CaptureStderr();

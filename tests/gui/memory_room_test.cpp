@@ -73,7 +73,8 @@ TEST_F(MemoryRoom, BoxShowsWhenAnEventHasUsedUpTheMemory)
                   QString shownText;
                   QTimer answer;
                   QObject::connect(&answer, &QTimer::timeout, [&] {
-                      if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                      if (auto *box =
+                              qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                           shownText = box->text();
                           box->button(QMessageBox::Ok)->click();
                       }
