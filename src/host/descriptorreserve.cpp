@@ -44,17 +44,12 @@ int DescriptorReserve::Take()
 
 void DescriptorReserve::RunReleased(const std::function<void()> &work)
 {
-    if (depth_++ == 0) {
-        released_ = Held();
-        Release();
-    }
-    try {
-        work();
-    } catch (...) {
-        TakeBack();
-        throw;
-    }
-    TakeBack();
+    runs_.Run(
+        [this] {
+            released_ = Held();
+            Release();
+        },
+        work, [this] { TakeBack(); });
 }
 
 void DescriptorReserve::Release()
@@ -66,8 +61,6 @@ void DescriptorReserve::Release()
 
 void DescriptorReserve::TakeBack()
 {
-    if (--depth_ > 0)
-        return;
     // What was held before the run is the reserve's own: the room kept by Take does not apply.
     while (Held() < released_) {
         const int fd = OpenPlaceholder();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "releasedwork.h"
+
 #include <functional>
 #include <vector>
 
@@ -33,7 +35,7 @@ private:
     int size_;
     std::vector<int> held_;
     int released_ = 0;
-    int depth_ = 0;
+    ReleasedWork runs_;
 };
 
 }  // namespace host

@@ -22,21 +22,16 @@ std::size_t MemoryReserve::Take()
 
 void MemoryReserve::RunReleased(const std::function<void()> &work)
 {
-    if (depth_++ == 0) {
-        released_ = held_ != nullptr;
-        Release();
-    }
-    const auto takeBack = [this] {
-        if (--depth_ == 0 && released_)
-            Take();
-    };
-    try {
-        work();
-    } catch (...) {
-        takeBack();
-        throw;
-    }
-    takeBack();
+    runs_.Run(
+        [this] {
+            released_ = held_ != nullptr;
+            Release();
+        },
+        work,
+        [this] {
+            if (released_)
+                Take();
+        });
 }
 
 void MemoryReserve::Release()

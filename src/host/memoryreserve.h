@@ -1,5 +1,7 @@
 #pragma once
 
+#include "releasedwork.h"
+
 #include <cstddef>
 #include <functional>
 
@@ -32,7 +34,7 @@ private:
     std::size_t size_;
     void *held_ = nullptr;
     bool released_ = false;
-    int depth_ = 0;
+    ReleasedWork runs_;
 };
 
 }  // namespace host

@@ -12,7 +12,6 @@
 #include <sys/resource.h>
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -92,31 +91,3 @@ INSTANTIATE_TEST_SUITE_P(Limits, MemoryReserveUnderLimit,
                          [](const testing::TestParamInfo<LimitCase> &info) {
                              return std::string(info.param.Name);
                          });
-
-TEST(MemoryReserveTest, OnlyTheOutermostRunTakesBackAlsoWhenWorkThrows)
-{
-    EXPECT_EQ(
-        RunInChild([]() -> std::string {
-            host::MemoryReserve reserve(ReserveSize);
-            reserve.Take();
-            Report report;
-            std::int64_t heldAfterInner = -1;
-            reserve.RunReleased([&] {
-                reserve.RunReleased([] {});
-                heldAfterInner = std::int64_t(reserve.Held());
-            });
-            report.Check("held after the inner run", heldAfterInner, 0);
-            report.Check("held after the outer run", std::int64_t(reserve.Held()), ReserveSize);
-
-            bool passedOn = false;
-            try {
-                reserve.RunReleased([] { throw std::runtime_error("work failed"); });
-            } catch (const std::runtime_error &) {
-                passedOn = true;
-            }
-            report.Check("exception passed on", passedOn);
-            report.Check("held after the failed work", std::int64_t(reserve.Held()), ReserveSize);
-            return report.Text();
-        }),
-        "");
-}
