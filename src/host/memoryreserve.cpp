@@ -10,6 +10,7 @@ MemoryReserve::~MemoryReserve() { Release(); }
 
 std::size_t MemoryReserve::Take()
 {
+    wanted_ = true;
     if (!held_) {
         // Writable and private, as the heap is, so that the data limit counts it too.
         void *mapped =
@@ -22,16 +23,11 @@ std::size_t MemoryReserve::Take()
 
 void MemoryReserve::RunReleased(const std::function<void()> &work)
 {
-    runs_.Run(
-        [this] {
-            released_ = held_ != nullptr;
-            Release();
-        },
-        work,
-        [this] {
-            if (released_)
-                Take();
-        });
+    runs_.Run([this] { Release(); }, work,
+              [this] {
+                  if (wanted_)
+                      Take();
+              });
 }
 
 void MemoryReserve::Release()

@@ -21,9 +21,10 @@ public:
     // Maps the reserve unless it is held already. Returns the bytes held.
     std::size_t Take();
 
-    // Runs `work` with the reserve unmapped, then maps it again if there is room for it, also when
-    // `work` throws. A run inside a run finds nothing held and leaves the taking back to the
-    // outer one.
+    // Runs `work` with the reserve unmapped, then, once it has been taken, maps it again as far as
+    // there is room, also when `work` throws: a reserve that found no room after one run is taken
+    // back after a later one. A run inside a run finds nothing held and leaves the taking back to
+    // the outer one.
     void RunReleased(const std::function<void()> &work);
 
     std::size_t Held() const { return held_ ? size_ : 0; }
@@ -33,7 +34,7 @@ private:
 
     std::size_t size_;
     void *held_ = nullptr;
-    bool released_ = false;
+    bool wanted_ = false;
     ReleasedWork runs_;
 };
 

@@ -41,6 +41,10 @@ TEST(MemoryReserveTest, HoldsItsSizeOfAddressSpaceUntilItGoes)
                       report.Check("no more address space", AddressSpace() - before, ReserveSize);
                   }
                   report.Check("given back at the end", AddressSpace(), before);
+                  host::MemoryReserve untaken(ReserveSize);
+                  untaken.RunReleased([] {});
+                  report.Check("a run takes no reserve never taken", std::int64_t(untaken.Held()),
+                               0);
                   return report.Text();
               }),
               "");
@@ -69,7 +73,7 @@ TEST_P(MemoryReserveUnderLimit, WorkRunsWithTheRoomWhichIsTakenBackAfter)
                   report.Check("held after", std::int64_t(reserve.Held()), ReserveSize);
                   report.Check("mappable after", CanMap(ReserveSize), false);
 
-                  // Work that keeps the room leaves the reserve empty until it is given back.
+                  // Work that keeps the room leaves the reserve empty for as long as it does.
                   void *kept = MAP_FAILED;
                   reserve.RunReleased([&] {
                       kept = ::mmap(nullptr, ReserveSize, PROT_READ | PROT_WRITE,
@@ -79,7 +83,9 @@ TEST_P(MemoryReserveUnderLimit, WorkRunsWithTheRoomWhichIsTakenBackAfter)
                   report.Check("held after keeping it", std::int64_t(reserve.Held()), 0);
                   if (kept != MAP_FAILED)
                       ::munmap(kept, ReserveSize);
-                  report.Check("taken once given back", std::int64_t(reserve.Take()), ReserveSize);
+                  reserve.RunReleased([] {});
+                  report.Check("taken back after a later run once there is room",
+                               std::int64_t(reserve.Held()), ReserveSize);
                   return report.Text();
               }),
               "");
