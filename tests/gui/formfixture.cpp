@@ -17,6 +17,24 @@ QProgressDialog *ShownProgress()
     return nullptr;
 }
 
+int ProgressWindowsShownDuring(const std::function<void()> &work)
+{
+    // Any window shown is seen by the application's filter.
+    struct ShowCounter : QObject {
+        int Shown = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched))
+                ++Shown;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    work();
+    qApp->removeEventFilter(&counter);
+    return counter.Shown;
+}
+
 QString RussianNumber(std::int64_t value)
 {
     return QLocale(QLocale::Russian, QLocale::Russia).toString(qlonglong(value));

@@ -27,6 +27,9 @@ class QProgressDialog;
 // The progress window of a long task, while one shows; null otherwise.
 QProgressDialog *ShownProgress();
 
+// How many progress windows were shown while `work` ran.
+int ProgressWindowsShownDuring(const std::function<void()> &work);
+
 // A number as the progress windows write it: with Russian digit grouping.
 QString RussianNumber(std::int64_t value);
 

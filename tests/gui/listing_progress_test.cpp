@@ -300,21 +300,8 @@ TEST_F(ListingProgress, AFailureAfterTheWindowIsUpEndsTheListingWithTheErrorBoxA
 
 TEST_F(ListingProgress, ShortListingShowsNothingNew)
 {
-    // Any window shown during the command is seen by the application's filter.
-    struct ShowSpy : QObject {
-        int Shown = 0;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched))
-                ++Shown;
-            return false;
-        }
-    } spy;
-    qApp->installEventFilter(&spy);
     form->Edit1->setText(FewFilms);
-    Click(form->Button7);
-    qApp->removeEventFilter(&spy);
-    EXPECT_EQ(spy.Shown, 0);
+    EXPECT_EQ(ProgressWindowsShownDuring([this] { Click(form->Button7); }), 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(FilmCount, 2);
     EXPECT_TRUE(boxes.empty());

@@ -281,23 +281,10 @@ TEST_F(WriteProgress, ClosingTheMainWindowStopsTheWriteThenCloses)
 
 TEST_F(WriteProgress, ShortWriteShowsNothingNew)
 {
-    // Any window shown during the command is seen by the application's filter.
-    struct ShowSpy : QObject {
-        int Shown = 0;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched))
-                ++Shown;
-            return false;
-        }
-    } spy;
     const QString title = LongTitle().left(300);
     form->Edit1->setText(title);
     Click(form->Button4);
-    qApp->installEventFilter(&spy);
-    Click(form->Button1);
-    qApp->removeEventFilter(&spy);
-    EXPECT_EQ(spy.Shown, 0);
+    EXPECT_EQ(ProgressWindowsShownDuring([this] { Click(form->Button1); }), 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(NoteFile.State, SlotState::Closed);
     QByteArray got;
