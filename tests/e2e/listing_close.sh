@@ -19,11 +19,6 @@ find_window "Открытие файла" >/dev/null || fail "no progress window
 
 "$SEND_CLOSE_REQUEST" "$window" || fail "the close request was not sent"
 # Quick on an idle machine; a sanitized build on a busy one takes longer to stop and to exit.
-for _ in $(seq 300); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$APP_PID" 2>/dev/null && fail "still running 30 s after the close request"
-wait_exit || fail "the program did not end"
+wait_exit 30 || fail "still running 30 s after the close request"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 echo "listing_close: passed"

@@ -72,10 +72,10 @@ type_text() {
     sleep 0.3
 }
 
-# Waits up to 20 s for the program to end and sets EXIT_CODE to its exit code. Not to be run in a
-# subshell: only this shell can collect the program's status.
+# Waits up to $1 seconds (20 unless given) for the program to end and sets EXIT_CODE to its exit
+# code. Not to be run in a subshell: only this shell can collect the program's status.
 wait_exit() {
-    for _ in $(seq 200); do
+    for _ in $(seq $((${1:-20} * 10))); do
         if ! kill -0 "$APP_PID" 2>/dev/null; then
             EXIT_CODE=0
             wait "$APP_PID" || EXIT_CODE=$?
