@@ -278,6 +278,9 @@ int main(int argc, char **argv)
         ->Arg(1)
         ->Arg(2)
         ->Iterations(50)
+        // A paint takes a tenth of a millisecond, and the caches a listing just before left cold
+        // weigh on one run: the fastest of several counts.
+        ->Repetitions(5)
         ->Unit(benchmark::kMillisecond);
 
     std::vector<char *> arguments(argv, argv + argc);
