@@ -55,7 +55,7 @@ wait_for() {
     return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORKDIR/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORKDIR/display" 2>/dev/null &
 PIDS+=($!)
 wait_for "$WORKDIR/display" 100 . || fail "the X server did not start"
 export DISPLAY=":$(head -n1 "$WORKDIR/display")"

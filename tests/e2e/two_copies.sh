@@ -20,7 +20,7 @@ if [ "$B_USER" = nobody ]; then
 fi
 
 B_PID=""
-trap '[ -n "$B_PID" ] && kill "$B_PID" 2>/dev/null; cleanup' EXIT
+trap '[ -n "$B_PID" ] && kill "$B_PID" 2>/dev/null || true; cleanup' EXIT
 
 # Client rectangles of the controls used here: left top width height.
 CREATE="8 456 84 25"      # "Создать файл"

@@ -13,16 +13,23 @@ WORKDIR=$(mktemp -d)
 XVFB_PID=""
 APP_PID=""
 
+# The X server is waited for: one still closing down when the next test starts its own can take
+# the new server's display from under it.
 cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
     rm -rf "$WORKDIR"
 }
 trap cleanup EXIT
 
 start_x_server() {
     local fd_file="$WORKDIR/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" 2>/dev/null &
+    # -noreset: the server would start over each time its last client leaves, and a program
+    # connecting just then can fail ("could not connect to display").
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fd_file" 2>/dev/null &
     XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$fd_file" ] && break
