@@ -8,6 +8,7 @@
 #include "grid/stringgridaccessible.h"
 #include "guardedapplication.h"
 #include "hostfile.h"
+#include "paintthreads.h"
 #include "taskprogress.h"
 
 #include <memory>
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     host::IgnoreFileSignals();
     PaintWithoutPassedDescriptors();
     GuardedApplication application(argc, argv);
+    StartPaintThreads();
     InstallStringGridAccessibility();
     application.setDesktopFileName(QStringLiteral("videoteka"));
     // A read or write that waits for a pipe is long work too: it keeps the busy cursor going, and

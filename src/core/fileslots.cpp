@@ -253,23 +253,34 @@ bool ReadsAheadHere(const RecordSlot &slot)
     return position >= slot.Ahead.OneByOneUntil;
 }
 
-// Reads the block from the position on. A failure leaves nothing ahead and the records of the
-// block to be read one by one; returns false then.
-bool ReadBlock(RecordSlot &slot)
+// Reads the block from the position on, with the file's size at that moment. The block holds no
+// more of the file than the size gives whole records, as a listing record by record would read:
+// a file whose size claims less than it holds (a /proc file of size 0, say) ends where the size
+// says. A failure to read leaves nothing ahead and the records of the block to be read one by
+// one.
+enum class BlockRead { Done, ReadFailed, SizeFailed };
+
+BlockRead ReadBlock(RecordSlot &slot, std::int64_t &size)
 {
     RecordBlock &block = slot.Ahead;
     if (!block.Bytes)
         block.Bytes = std::make_unique_for_overwrite<std::byte[]>(RecordBlock::Size);
     std::int64_t position = 0;
     host::FilePosition(slot.Handle, position);
-    std::uint32_t got = 0;
     block.Empty();
+    std::uint32_t got = 0;
     if (host::ReadAhead(slot.Handle, block.Bytes.get(), RecordBlock::Size, got) != host::NoError) {
         block.OneByOneUntil = position + RecordBlock::Size;
-        return false;
+        return BlockRead::ReadFailed;
     }
-    block.End = got;
-    return true;
+    if (const std::int32_t code = host::FileSize(slot.Handle, size)) {
+        StoreIfFailure(code);
+        return BlockRead::SizeFailed;
+    }
+    const std::int64_t recordSize = slot.RecordSize;
+    const std::int64_t wholeBySize = std::max<std::int64_t>(0, size / recordSize - position / recordSize);
+    block.End = std::uint32_t(std::min<std::int64_t>(got, wholeBySize * recordSize));
+    return BlockRead::Done;
 }
 
 }  // namespace
@@ -284,11 +295,22 @@ bool AtEnd(RecordSlot &slot)
         return false;
     if (!ReadsAheadHere(slot))
         return AtEndOfFile(slot);
-    // What a block brings settles it as the file's size would: less than a whole record is the
-    // end.
-    if (!ReadBlock(slot))
+    std::int64_t size = 0;
+    switch (ReadBlock(slot, size)) {
+    case BlockRead::ReadFailed:
         return AtEndOfFile(slot);
-    return !RecordAhead(slot);
+    case BlockRead::SizeFailed:
+        return true;  // not used: the failure ends the command first
+    case BlockRead::Done:
+        break;
+    }
+    if (RecordAhead(slot))
+        return false;
+    // The size promises a record the block does not hold whole: the record is read by itself, and
+    // fails as a record read does.
+    std::int64_t position = 0;
+    host::FilePosition(slot.Handle, position);
+    return position / slot.RecordSize >= size / slot.RecordSize;
 }
 
 void ReadRecord(RecordSlot &slot, void *record)

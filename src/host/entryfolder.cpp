@@ -88,7 +88,14 @@ std::int32_t OpenEntryFolder(const char *path, bool followLinks, EntryFolder &fo
         RetryOnInterrupt([&] { return Calls().Open(folderPath.c_str(), Flags, 0); }));
     if (fd == -1)
         return CodeFromErrno(errno);
+    struct stat status;
+    if (Calls().Fstat(fd, &status) != 0) {
+        const int error = errno;
+        Calls().Close(fd);
+        return CodeFromErrno(error);
+    }
     folder.Fd = fd;
+    folder.Device = status.st_dev;
     folder.Name = NamePart(entry);
     return NoError;
 }

@@ -2,6 +2,8 @@
 
 #include "fileaccess.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -10,9 +12,10 @@
 // may do with the file.
 namespace host {
 
-// A folder open for reading, and the name of the entry in it.
+// A folder open for reading, the device it lies on, and the name of the entry in it.
 struct EntryFolder {
     int Fd = -1;
+    dev_t Device = 0;
     std::string Name;
 };
 

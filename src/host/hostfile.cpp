@@ -158,7 +158,7 @@ std::int32_t AdmitOpen(int fd, const char *path, Access access, Share share,
     if (!ProcessSharingTable().TryEnter(identity, access, share))
         return SharingViolation;
     if (S_ISREG(status.st_mode)) {
-        if (const std::int32_t code = LockForOpen(path, identity, access, share, lockHolder)) {
+        if (const std::int32_t code = LockForOpen(path, fd, identity, access, share, lockHolder)) {
             ProcessSharingTable().Leave(identity, access, share);
             return code;
         }

@@ -1,5 +1,7 @@
 #include "memoryroom.h"
 
+#include "memorygroups.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -62,7 +64,7 @@ std::uint64_t SystemAvailable()
 
 std::uint64_t MemoryRoom()
 {
-    std::uint64_t room = SystemAvailable();
+    std::uint64_t room = std::min(SystemAvailable(), MemoryGroupsRoom());
     std::uint64_t addressSpace = 0;
     std::uint64_t data = 0;
     if (ProcessSizes(addressSpace, data)) {

@@ -5,8 +5,9 @@
 namespace host {
 
 // The bytes the process may still take before it runs out: the least of what its address-space
-// and data limits leave it and of the memory the system reports available. A process that takes
-// more is refused by the limits, or, where the system overcommits, killed.
+// and data limits leave it, of what its memory control groups leave it (host/memorygroups.h) and
+// of the memory the system reports available. A process that takes more is refused by the
+// limits, or, where the system overcommits or a group's limit is reached, killed.
 std::uint64_t MemoryRoom();
 
 // What a process keeps for going on once a task has stopped for want of memory: boxes, repaints

@@ -5,7 +5,10 @@
 #include "descriptorreserve.h"
 #include "descriptortable.h"
 #include "errorboxroom.h"
+#include "paintthreads.h"
+#include "filmrecord.h"
 #include "qtprinters.h"
+#include "samplefilms.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,6 +24,9 @@ protected:
         // call there would be reported as one through an invalid vptr.
         GTEST_SKIP() << "the sanitizers need descriptors of their own";
 #endif
+        // As the program does at start-up. Only here: a test process with the threads kept cannot
+        // paint in a child it forks, where the pool's threads are missing.
+        StartPaintThreads();
         FormTest::SetUp();
         ReserveRoomForErrorBox();
         held = ErrorBoxDescriptors().Held();
@@ -74,4 +80,33 @@ TEST_F(FullDescriptorTableTest, RealBoxIsShownAndAnswered)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // Whatever the box left free is the reserve's again.
     EXPECT_EQ(OpenableDescriptors(), 0);
+}
+
+// A listing whose file and folder took the last descriptors, with none, one or two to spare after
+// them: the rows bring the table's scroll bar, and the window is painted with it, which hands fills
+// to painting threads; then a command fails for want of a descriptor and its box shows. Before the
+// threads were kept from start-up, the first of them was made here and GLib ended the process.
+TEST_F(FullDescriptorTableTest, PaintsAfterAListingThatTookTheLastDescriptors)
+{
+    WriteBytes(QStringLiteral("films.dat"), RecordBytes({Witches().Record}).repeated(20));
+    for (const int spare : {0, 1, 2}) {
+        SCOPED_TRACE(spare);
+        boxes.clear();
+        form->Edit1->setText(QStringLiteral("films.dat"));
+        {
+            // The record file and the descriptor of its folder the sharing locks are held on.
+            FullDescriptorTable full(2 + spare);
+            ASSERT_TRUE(full.IsFull());
+            Click(form->Button7);  // "Открыть файл"
+            EXPECT_EQ(BoxTexts(), std::vector<QString>());
+            EXPECT_GE(form->StringGrid1->RowCount(), 21);
+            EXPECT_FALSE(form->grab().isNull());
+            // "Вывести в таблицу" fails, for want of a descriptor or of exemple.text, and its
+            // box shows.
+            Click(form->Button2);
+            EXPECT_EQ(BoxTexts().size(), 1u);
+            EXPECT_FALSE(form->grab().isNull());
+        }
+        AssignName(FilmFile, QString());
+    }
 }

@@ -6,8 +6,10 @@
 #include "childprocess.h"
 #include "errorboxroom.h"
 #include "filmrecord.h"
+#include "memorygroup.h"
 #include "memorylimits.h"
 #include "samplefilms.h"
+#include "sparsefile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -138,6 +140,35 @@ TEST_F(MemoryRoom, ListingBeyondTheAddressSpaceLimitStopsWithOutOfMemory)
                   report.Check("count kept", FilmCount, listed);
                   report.Check("header written again",
                                form->StringGrid1->Cells(0, 0) == QStringLiteral("Название фильма"));
+                  return report.Text();
+              }),
+              "");
+}
+
+// A session's memory limit, as desktop sessions and containers set one: a control group's limit
+// kills a process that goes past it, so the listing must stop before.
+TEST_F(MemoryRoom, ListingUnderAMemoryGroupLimitStopsWithOutOfMemory)
+{
+    const ChildMemoryGroup group(300 * MiB);
+    if (!group.IsMade())
+        GTEST_SKIP() << "no memory control group of the test's own: " << group.Why();
+    // A hundred gigabytes of zero records.
+    const QString made =
+        MakeSparseFile(Path(QStringLiteral("huge.dat")), QByteArray(), 100LL * 1024 * MiB);
+    ASSERT_EQ(made, QString());
+
+    EXPECT_EQ(RunInChild([&] {
+                  Report report;
+                  if (!group.Enter())
+                      return std::string("cannot enter the memory group");
+                  form->Edit1->setText(QStringLiteral("huge.dat"));
+                  Click(form->Button7);
+                  report.Check("out of memory",
+                               BoxTexts() == std::vector<QString>{QStringLiteral("Out of memory.")});
+                  report.Check("some rows listed", FilmCount > 100'000);
+                  report.Check("rows", form->StringGrid1->RowCount(), FilmCount + 1);
+                  Click(form->Button4);  // "Создать файл": the window goes on
+                  report.Check("a command runs", NoteFile.State == SlotState::OpenWrite);
                   return report.Text();
               }),
               "");

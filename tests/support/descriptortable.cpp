@@ -27,11 +27,16 @@ int OpenableDescriptors(int most)
     return static_cast<int>(opened.size());
 }
 
-FullDescriptorTable::FullDescriptorTable()
+FullDescriptorTable::FullDescriptorTable(int spare)
 {
     if (::getrlimit(RLIMIT_NOFILE, &saved_) != 0)
         return;
-    const rlimit lowered{rlim_t(FirstFreeDescriptor()), saved_.rlim_max};
+    int limit = 0;
+    for (int free = 0;; ++limit) {
+        if (::fcntl(limit, F_GETFD) == -1 && free++ == spare)
+            break;
+    }
+    const rlimit lowered{rlim_t(limit), saved_.rlim_max};
     lowered_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
 }
 

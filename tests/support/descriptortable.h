@@ -11,11 +11,12 @@ int FirstFreeDescriptor();
 // How many descriptors the process could open now, up to `most`: opens them and closes them again.
 int OpenableDescriptors(int most = 64);
 
-// While it lives, the soft descriptor limit stands at the first free descriptor, so that the next
-// open fails with EMFILE; the limit as it was comes back with RaiseAgain or at the end.
+// While it lives, the soft descriptor limit stands where exactly `spare` descriptors are free below
+// it, so that the open after those fails with EMFILE; the limit as it was comes back with
+// RaiseAgain or at the end.
 class FullDescriptorTable {
 public:
-    FullDescriptorTable();
+    explicit FullDescriptorTable(int spare = 0);
     ~FullDescriptorTable();
     FullDescriptorTable(const FullDescriptorTable &) = delete;
     FullDescriptorTable &operator=(const FullDescriptorTable &) = delete;

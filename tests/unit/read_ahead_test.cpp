@@ -1,7 +1,8 @@
 // A listing of a regular record file reads it ahead in blocks; a listing record by record asks the
 // file for each record. Random files are listed both ways, and every row, the count, the slot's
 // position and the failure must agree: partial last records, signalling NaNs, files that grow or
-// are cut while they are listed, and reads that fail where the disk is bad.
+// are cut while they are listed, reads that fail where the disk is bad, and sizes that say more
+// or less than the file holds, as those of /proc and /sys files do.
 #include "failure.h"
 #include "film.h"
 #include "filmrecord.h"
@@ -24,6 +25,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -59,14 +62,19 @@ struct Change {
 
 // Reads and block reads that touch this byte of the file fail with EIO, as a bad disk block does.
 std::optional<std::int64_t> BadByte;
+// The size the record file's status gives, whatever it holds.
+std::optional<off_t> ClaimedSize;
+
+// Only the record file under test, not the standard streams or anything Qt reads.
+bool IsRecordFile(int fd)
+{
+    struct stat status;
+    return fd > 2 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
 
 bool TouchesBadByte(int fd, off_t offset, size_t count)
 {
-    struct stat status;
-    // Only the record file under test, not the standard streams or anything Qt reads.
-    if (!BadByte || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || fd <= 2)
-        return false;
-    return *BadByte >= offset && *BadByte < offset + off_t(count);
+    return BadByte && IsRecordFile(fd) && *BadByte >= offset && *BadByte < offset + off_t(count);
 }
 
 const host::SystemCalls BadDisk = [] {
@@ -86,6 +94,12 @@ const host::SystemCalls BadDisk = [] {
         }
         return ::pread(fd, buffer, count, offset);
     };
+    calls.Fstat = [](int fd, struct stat *status) {
+        const int result = ::fstat(fd, status);
+        if (result == 0 && ClaimedSize && IsRecordFile(fd))
+            status->st_size = *ClaimedSize;
+        return result;
+    };
     return calls;
 }();
 
@@ -96,6 +110,7 @@ protected:
     {
         host::ReplaceSystemCalls(saved);
         BadByte.reset();
+        ClaimedSize.reset();
         AssignName(slot, QString());
         PendingIoCode = 0;
     }
@@ -105,19 +120,27 @@ protected:
     Listing List(const QByteArray &bytes, bool readsAhead, const Change &change)
     {
         WriteBytes(QStringLiteral("films"), bytes);
+        return ListFile(Path(QStringLiteral("films")), readsAhead, [&](qsizetype listed) {
+            if (listed == change.AfterRecord)
+                Resize(bytes, change.NewSize);
+        });
+    }
+
+    Listing ListFile(const QString &path, bool readsAhead,
+                     const std::function<void(qsizetype)> &listed = [](qsizetype) {})
+    {
         slot.ReadsAhead = readsAhead;
         Listing listing;
         TFilm film{};
         try {
             ListFilmFile(
-                slot, Path(QStringLiteral("films")), film, [] {},
+                slot, path, film, [] {},
                 [&] {
                     QStringList row;
                     for (int column = 0; column < FilmColumnCount; ++column)
                         row << CellText(film, column);
                     listing.Rows.push_back(row);
-                    if (int(listing.Rows.size()) == change.AfterRecord)
-                        Resize(bytes, change.NewSize);
+                    listed(qsizetype(listing.Rows.size()));
                     return true;
                 });
         } catch (const Exception &error) {
@@ -197,15 +220,51 @@ TEST_F(ReadAheadTest, BlocksListWhatRecordByRecordLists)
         }
         if (random() % 4 == 0 && size > 0)
             BadByte = std::int64_t(random() % std::uint32_t(size));
+        if (kind == 3) {
+            // A size that lies: none at all, or a little or a lot more or less than is there.
+            const qsizetype claims[] = {0, size / 2, size + qsizetype(random() % 200),
+                                        size * 2 + qsizetype(random() % RecordSize),
+                                        qsizetype(random() % 4096)};
+            ClaimedSize = off_t(claims[random() % std::size(claims)]);
+        }
 
         SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(size) + " bytes");
         const Listing oneByOne = List(bytes, false, change);
         const Listing ahead = List(bytes, true, change);
         EXPECT_EQ(ahead, oneByOne);
         BadByte.reset();
+        ClaimedSize.reset();
         if (HasFailure())
             break;
     }
+}
+
+// Kernel files whose size says nothing of what they hold: a /proc file of size 0 with text in it
+// lists nothing, and a /sys file of size 4096 with a few bytes fails on its first record.
+TEST_F(ReadAheadTest, KernelFilesListAsRecordByRecord)
+{
+    const struct {
+        const char *Path;
+        const char *Box;
+    } files[] = {
+        {"/proc/self/sched", ""},
+        {"/proc/self/comm", ""},
+        {"/sys/kernel/mm/transparent_hugepage/enabled", "Read beyond end of file"},
+    };
+    int listed = 0;
+    for (const auto &file : files) {
+        if (::access(file.Path, R_OK) != 0)
+            continue;
+        SCOPED_TRACE(file.Path);
+        const Listing oneByOne = ListFile(QString::fromLatin1(file.Path), false);
+        const Listing ahead = ListFile(QString::fromLatin1(file.Path), true);
+        EXPECT_EQ(ahead, oneByOne);
+        EXPECT_EQ(ahead.Rows.size(), 0u);
+        EXPECT_EQ(ahead.Box, QString::fromLatin1(file.Box));
+        ++listed;
+    }
+    if (listed == 0)
+        GTEST_SKIP() << "no /proc or /sys file to read here";
 }
 
 // A file cut behind the listing's block: the listing ends at the end of that block, with the

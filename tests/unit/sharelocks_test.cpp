@@ -19,6 +19,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,8 +28,10 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,6 +115,31 @@ const ForeignLock ForeignLocks[] = {
     {"fcntl, exclusive", [](const char *path) { return TakeFcntlLock(path, F_SETLK, F_WRLCK); }},
     {"open file description lock, exclusive",
      [](const char *path) { return TakeFcntlLock(path, F_OFD_SETLK, F_WRLCK); }},
+};
+
+// A small tmpfs, or with MS_BIND the file `source`, mounted at `point` while it lives.
+class Mount {
+public:
+    Mount(QByteArray point, const char *type, const char *source, unsigned long flags)
+        : point_(std::move(point))
+    {
+        made_ = ::mount(source ? source : "videoteka-test", point_.constData(), type, flags,
+                        type ? "size=1m" : nullptr)
+                == 0;
+    }
+    ~Mount()
+    {
+        if (made_)
+            ::umount2(point_.constData(), MNT_DETACH);
+    }
+    Mount(const Mount &) = delete;
+    Mount &operator=(const Mount &) = delete;
+
+    bool IsMade() const { return made_; }
+
+private:
+    QByteArray point_;
+    bool made_ = false;
 };
 
 // A fresh folder that `nobody` can reach, holding the 10-byte file "shared".
@@ -296,40 +324,109 @@ TEST_F(ShareLocksTest, UserWhoCannotReadAnOpenFileMayNotDeleteIt)
     EXPECT_FALSE(QFileInfo::exists(Path("shared")));
 }
 
-// The sharing is asked in the folder that holds the file's entry. A user who may not read that
-// folder cannot ask: opening or deleting a file there is refused with AccessDenied and changes
-// nothing, and a file created for the open is gone again. Only the file's own folder counts.
-TEST_F(ShareLocksTest, FolderThatCannotBeReadRefusesOpensAndDeletes)
+// A folder its user may search and write but not read, as a home folder of mode 0711 is to the
+// others: what the permissions allow is not refused for the sharing, and the rules hold between
+// processes that cannot read the folder, through marks on the file itself.
+TEST_F(ShareLocksTest, FolderThatCanOnlyBeSearchedKeepsTheRulesOnTheFile)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "only root can run the check as another user";
     MakeFolder("closed", 0733);
-    MakeFolder("closed/open", 0777);
-    for (const char *name : {"closed/file", "closed/open/file"}) {
-        WriteBytes(name, "0123456789");
-        ASSERT_EQ(::chmod(Encoded(name).constData(), 0666), 0);
-    }
-    EXPECT_EQ(RunUnprivileged([this] {
+    const QString file = Path("closed/file");
+    WriteBytes("closed/file", "0123456789");
+    ASSERT_EQ(::chmod(Encoded("closed/file").constData(), 0666), 0);
+    EXPECT_EQ(RunUnprivileged([&] {
                   Report report;
-                  host::File file;
+                  host::File opened;
                   for (const OpenMode &mode : EveryAccessAndSharing) {
-                      report.Check(mode.Label, OpenAs(Path("closed/file"), mode, file),
-                                   host::AccessDenied);
-                      host::CloseFile(file);
-                      report.Check(mode.Label, OpenAs(Path("closed/open/file"), mode, file), 0);
-                      host::CloseFile(file);
+                      report.Check(mode.Label, OpenAs(file, mode, opened), 0);
+                      host::CloseFile(opened);
                   }
-                  report.Check("create", OpenAs(Path("closed/new"), CreateSharingRead, file),
-                               host::AccessDenied);
-                  report.Check("delete", host::DeleteFile(Path("closed/file")), host::AccessDenied);
-                  report.Check("delete in a folder it reads",
-                               host::DeleteFile(Path("closed/open/file")), 0);
+                  report.Check("create", OpenAs(Path("closed/new"), CreateSharingRead, opened), 0);
+                  report.Check("close", host::CloseFile(opened), 0);
+                  report.Check("delete", host::DeleteFile(Path("closed/new")), 0);
                   return report.Text();
               }),
               "");
-    EXPECT_EQ(ReadBytes("closed/file"), "0123456789");
     EXPECT_FALSE(QFileInfo::exists(Path("closed/new")));
-    EXPECT_FALSE(QFileInfo::exists(Path("closed/open/file")));
+
+    for (const OpenMode &first : EveryAccessAndSharing) {
+        OtherProcess other([&]() -> std::int32_t {
+            if (!BecomeUnprivileged())
+                return -2;
+            return OpenAndKeep(file, first);
+        });
+        const std::int32_t opened = other.FirstResult();
+        if (opened == -2)
+            GTEST_SKIP() << CannotDropPrivileges;
+        ASSERT_EQ(opened, 0) << first.Label;
+        EXPECT_EQ(RunUnprivileged([&] {
+                      Report report;
+                      for (const OpenMode &second : EveryAccessAndSharing) {
+                          host::File again;
+                          report.Check(second.Label, OpenAs(file, second, again),
+                                       Conflicts(first, second) ? host::SharingViolation
+                                                                : host::NoError);
+                          host::CloseFile(again);
+                      }
+                      report.Check("delete", host::DeleteFile(file), host::SharingViolation);
+                      return report.Text();
+                  }),
+                  "")
+            << "first open: " << first.Label;
+        EXPECT_EQ(other.Finish(), 0);
+    }
+    EXPECT_EQ(ReadBytes("closed/file"), "0123456789");
+    EXPECT_EQ(RunUnprivileged([&] {
+                  Report report;
+                  report.Check("delete once open nowhere", host::DeleteFile(file), 0);
+                  return report.Text();
+              }),
+              "");
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A file of another device bound into the folder over a name, with the inode number of a file of
+// the folder's own device: the two are different files, and an open of one never stands in the way
+// of the other, in this process or from another.
+TEST_F(ShareLocksTest, FilesOfTwoDevicesWithOneInodeNumberAreTwoFiles)
+{
+    MakeFolder("x", 0755);
+    MakeFolder("t", 0755);
+    const Mount x(Encoded("x"), "tmpfs", nullptr, 0);
+    if (!x.IsMade())
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const Mount t(Encoded("t"), "tmpfs", nullptr, 0);
+    ASSERT_TRUE(t.IsMade());
+
+    // Fresh file systems number their files alike: made in the same order, they meet.
+    for (const char *name : {"x/exemple.text", "x/films.dat", "t/zz"})
+        WriteBytes(name, name[0] == 't' ? QByteArray(3 * 72, 'z') : QByteArray());
+    struct stat note;
+    struct stat bound;
+    ASSERT_EQ(::stat(Encoded("x/exemple.text").constData(), &note), 0);
+    ASSERT_EQ(::stat(Encoded("t/zz").constData(), &bound), 0);
+    if (note.st_ino != bound.st_ino)
+        GTEST_SKIP() << "the two file systems numbered their files apart";
+    const Mount bind(Encoded("x/films.dat"), nullptr, Encoded("t/zz").constData(), MS_BIND);
+    ASSERT_TRUE(bind.IsMade()) << std::strerror(errno);
+
+    const QString notePath = Path("x/exemple.text");
+    const QString filmsPath = Path("x/films.dat");
+    host::File writer;
+    host::File reader;
+    ASSERT_EQ(OpenAs(notePath, CreateSharingRead, writer), 0);
+    EXPECT_EQ(OpenAs(filmsPath, UpdateSharingAll, reader), 0) << "in this process";
+    host::CloseFile(reader);
+    host::CloseFile(writer);
+
+    OtherProcess other([&] { return OpenAndKeep(notePath, CreateSharingRead); });
+    ASSERT_EQ(other.FirstResult(), 0);
+    EXPECT_EQ(OpenAs(filmsPath, UpdateSharingAll, reader), 0) << "from another process";
+    host::CloseFile(reader);
+    EXPECT_EQ(OpenAs(notePath, UpdateSharingAll, reader), host::SharingViolation)
+        << "the note file itself is still guarded";
+    EXPECT_EQ(other.Finish(), 0);
 }
 
 // Another program's lock on the file is not an open of it: while it holds one over the whole
