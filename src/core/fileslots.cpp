@@ -278,7 +278,8 @@ BlockRead ReadBlock(RecordSlot &slot, std::int64_t &size)
         return BlockRead::SizeFailed;
     }
     const std::int64_t recordSize = slot.RecordSize;
-    const std::int64_t wholeBySize = std::max<std::int64_t>(0, size / recordSize - position / recordSize);
+    const std::int64_t wholeBySize =
+        std::max<std::int64_t>(0, size / recordSize - position / recordSize);
     block.End = std::uint32_t(std::min<std::int64_t>(got, wholeBySize * recordSize));
     return BlockRead::Done;
 }

@@ -150,9 +150,8 @@ std::vector<MemoryGroup> MemoryGroups(const std::string &membership,
         const std::string_view controllers =
             std::string_view(line).substr(first + 1, second - first - 1);
         const std::string path = line.substr(second + 1);
-        const Version kind = line.compare(0, first, "0") == 0 && controllers.empty()
-                                 ? Version::V2
-                                 : Version::V1;
+        const Version kind =
+            line.compare(0, first, "0") == 0 && controllers.empty() ? Version::V2 : Version::V1;
         if (kind == Version::V1 && !HasItem(controllers, "memory"))
             continue;
         for (const Mount &mount : mounts) {

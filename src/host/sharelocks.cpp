@@ -157,7 +157,8 @@ std::int32_t LockOnFile(const char *path, bool followLinks, const FileIdentity &
         Calls().Close(fd);
         return looked ? SharingViolation : CodeFromErrno(error);  // replaced meanwhile
     }
-    return Mark(fd, OnTheFile, rule, [&] { return NameLeadsTo(path, followLinks, file); }, holder);
+    return Mark(
+        fd, OnTheFile, rule, [&] { return NameLeadsTo(path, followLinks, file); }, holder);
 }
 
 std::int32_t LockInFolder(const char *path, bool followLinks, const FileIdentity &file,
@@ -170,8 +171,9 @@ std::int32_t LockInFolder(const char *path, bool followLinks, const FileIdentity
         return LockOnFile(path, followLinks, file, rule, openedFd, holder);
     if (code != NoError)
         return code;
-    return Mark(folder.Fd, FirstMark(folder.Device, file), rule,
-                [&] { return CheckEntry(folder, file); }, holder);
+    return Mark(
+        folder.Fd, FirstMark(folder.Device, file), rule, [&] { return CheckEntry(folder, file); },
+        holder);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ TITLE="197 200 121 21"  # "Название фильма"
 OPEN="8 416 89 25"      # "Открыть файл"
 CREATE="8 456 84 25"    # "Создать файл"
 CLOSE="504 496 169 25"  # "Закрыть"
+CELL="58 84 20 10"      # a cell of the table, whose click resets it to two rows
 
 # xdotool's --sync waits out its 15 s when the pointer already stands where it is sent: move it
 # away first.
@@ -47,8 +48,7 @@ set_title() {
     type_text "$1"
 }
 
-# A digest of the table's right edge, where its vertical scroll bar shows and shrinks its thumb as
-# rows are listed.
+# A digest of the table's right edge, where its vertical scroll bar shows once rows are listed.
 scroll_bar_digest() {
     import -window "$window" -crop 20x145+701+24 +repage "$WORKDIR/edge.png" 2>/dev/null \
         && identify -format '%#' "$WORKDIR/edge.png" 2>/dev/null
@@ -79,6 +79,11 @@ set_title "films.dat"
 for spare in 0 1 2; do
     # The record file and its folder's descriptor for the sharing locks, then the spare ones.
     before=$(scroll_bar_digest) || fail "cannot take the window's picture"
+    if [ "$spare" -gt 0 ]; then
+        press "$CELL"
+        wait_for_paint "$before" "reset of the table"
+        before=$(scroll_bar_digest)
+    fi
     leave_free $((2 + spare))
     press "$OPEN"
     wait_for_paint "$before" "listing with $spare spare"

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -117,6 +118,19 @@ std::vector<std::int32_t> CodesFor(SystemCall call, int error)
     if (error == EACCES && call == SystemCall::FcntlLock)
         return {host::SharingViolation};
     return {host::CodeFromErrno(error)};
+}
+
+// Whether a run failed at `index` went on by calls the run without failures never makes. A call
+// made again after EINTR is the same path.
+bool TookAnotherPath(const std::vector<SystemCall> &clean, const std::vector<SystemCall> &trace,
+                     std::size_t index)
+{
+    const auto from = [](const std::vector<SystemCall> &calls, std::size_t at) {
+        return std::vector<SystemCall>(calls.begin() + std::ptrdiff_t(std::min(at, calls.size())),
+                                       calls.end());
+    };
+    const std::vector<SystemCall> after = from(trace, index + 1);
+    return after != from(clean, index + 1) && after != from(clean, index);
 }
 
 std::string Describe(const std::vector<Fault> &faults, const std::vector<SystemCall> &trace)
@@ -248,11 +262,15 @@ protected:
                && clean.Bytes.startsWith(state.Bytes);
     }
 
-    // Runs the command with the faults and checks what it left; returns the calls it made.
-    std::vector<SystemCall> RunChecked(const std::vector<Fault> &faults, const Outcome &clean)
+    // Runs the command with the faults and checks what it left; returns the calls it made, and
+    // in `wentOn` whether it ended as the run without failures did.
+    std::vector<SystemCall> RunChecked(const std::vector<Fault> &faults, const Outcome &clean,
+                                       bool *wentOn = nullptr)
     {
         Prepare();
         const Outcome got = RunCommand(faults);
+        if (wentOn)
+            *wentOn = got == clean;
         std::vector<SystemCall> trace = injector.Trace();
         ++runs;
         SCOPED_TRACE(Describe(faults, trace));
@@ -322,16 +340,25 @@ TEST_P(FaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
     for (std::size_t index = 0; index < calls.size() && !HasFailure(); ++index) {
         for (const int failure : FailuresAt(calls[index], index)) {
             const std::vector<Fault> first{{index, failure}};
-            const std::vector<SystemCall> trace = RunChecked(first, clean);
+            bool wentOn = false;
+            const std::vector<SystemCall> trace = RunChecked(first, clean, &wentOn);
             // A read or write that would wait reaches a call the run without failures never
-            // makes: fail that in turn too.
+            // makes, and so does a folder the command may not read, whose sharing it keeps on
+            // the file instead: fail those calls in turn too, with one failure each.
+            const bool otherPath =
+                wentOn && failure == EACCES && TookAnotherPath(calls, trace, index);
             for (std::size_t later = index + 1; later < trace.size(); ++later) {
-                if (trace[later] != SystemCall::Poll)
+                const bool poll = trace[later] == SystemCall::Poll;
+                if (!poll && !otherPath)
                     continue;
                 ++points;
-                for (const int pollFailure : FailuresAt(SystemCall::Poll, later)) {
+                const std::vector<int> failures =
+                    poll ? FailuresAt(SystemCall::Poll, later)
+                         : std::vector<int>{
+                             FailuresOf(trace[later])[later % FailuresOf(trace[later]).size()]};
+                for (const int laterFailure : failures) {
                     std::vector<Fault> both = first;
-                    both.push_back({later, pollFailure});
+                    both.push_back({later, laterFailure});
                     RunChecked(both, clean);
                 }
             }

@@ -5,8 +5,8 @@
 #include "descriptorreserve.h"
 #include "descriptortable.h"
 #include "errorboxroom.h"
-#include "paintthreads.h"
 #include "filmrecord.h"
+#include "paintthreads.h"
 #include "qtprinters.h"
 #include "samplefilms.h"
 
@@ -82,10 +82,10 @@ TEST_F(FullDescriptorTableTest, RealBoxIsShownAndAnswered)
     EXPECT_EQ(OpenableDescriptors(), 0);
 }
 
-// A listing whose file and folder took the last descriptors, with none, one or two to spare after
-// them: the rows bring the table's scroll bar, and the window is painted with it, which hands fills
-// to painting threads; then a command fails for want of a descriptor and its box shows. Before the
-// threads were kept from start-up, the first of them was made here and GLib ended the process.
+// A listing whose file and folder take the last descriptors, with none, one or two to spare after
+// them: it lists every record with no box, the window paints with the scroll bar the rows bring,
+// and a command that then fails shows its box. (That the painting threads are there for good is
+// seen end to end: here, the form's first paints have made them already.)
 TEST_F(FullDescriptorTableTest, PaintsAfterAListingThatTookTheLastDescriptors)
 {
     WriteBytes(QStringLiteral("films.dat"), RecordBytes({Witches().Record}).repeated(20));

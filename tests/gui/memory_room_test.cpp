@@ -164,7 +164,8 @@ TEST_F(MemoryRoom, ListingUnderAMemoryGroupLimitStopsWithOutOfMemory)
                   form->Edit1->setText(QStringLiteral("huge.dat"));
                   Click(form->Button7);
                   report.Check("out of memory",
-                               BoxTexts() == std::vector<QString>{QStringLiteral("Out of memory.")});
+                               BoxTexts()
+                                   == std::vector<QString>{QStringLiteral("Out of memory.")});
                   report.Check("some rows listed", FilmCount > 100'000);
                   report.Check("rows", form->StringGrid1->RowCount(), FilmCount + 1);
                   Click(form->Button4);  // "Создать файл": the window goes on

@@ -126,8 +126,9 @@ protected:
         });
     }
 
-    Listing ListFile(const QString &path, bool readsAhead,
-                     const std::function<void(qsizetype)> &listed = [](qsizetype) {})
+    Listing ListFile(
+        const QString &path, bool readsAhead,
+        const std::function<void(qsizetype)> &listed = [](qsizetype) {})
     {
         slot.ReadsAhead = readsAhead;
         Listing listing;
