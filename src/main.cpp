@@ -8,6 +8,7 @@
 #include "grid/stringgridaccessible.h"
 #include "guardedapplication.h"
 #include "hostfile.h"
+#include "qttranslations.h"
 #include "taskprogress.h"
 
 #include <memory>
@@ -20,6 +21,8 @@ int main(int argc, char **argv)
     GuardedApplication application(argc, argv);
     InstallStringGridAccessibility();
     application.setDesktopFileName(QStringLiteral("videoteka"));
+    // Qt's own texts in Russian, as the window's are, whatever the locale.
+    InstallQtTranslations();
     // A read or write that waits for a pipe is long work too: it keeps the busy cursor going, and
     // the progress window of a running task.
     host::SetWaitTick(&TaskProgress::Poll);

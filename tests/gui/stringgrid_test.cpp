@@ -5,7 +5,9 @@
 #include "qtprinters.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -523,6 +526,120 @@ TEST_F(GridTest, PressAndDragSelectARange)
     Click(*grid, Centre(*grid, 2, 2));
     EXPECT_EQ(grid->Selection(), QRect(2, 2, 1, 1));
     EXPECT_EQ(clicks.count(), 4);
+}
+
+// ---- Copying ----
+
+struct CopyCase {
+    const char *Name;
+    QPoint Anchor;
+    QPoint Current;
+    QString Expected;
+};
+
+void PrintTo(const CopyCase &copy, std::ostream *out) { *out << copy.Name; }
+
+class CopyTest : public GridTest {
+protected:
+    // Every cell but (1, 4) holds its place, "c2r3" and the like.
+    void FillCells()
+    {
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                if (QPoint(col, row) != QPoint(1, 4))
+                    grid->SetCells(col, row, QStringLiteral("c%1r%2").arg(col).arg(row));
+            }
+        }
+    }
+
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (int row = 0; row < grid->RowCount() + 2; ++row) {
+            for (int col = 0; col < grid->ColCount() + 2; ++col)
+                texts << grid->Cells(col, row);
+        }
+        return texts;
+    }
+
+    // Copies with each of the platform's copy keys (Ctrl+C, Ctrl+Insert, ...) and checks that
+    // copying leaves the grid as it was.
+    void ExpectEachCopyKeyGives(const QString &expected)
+    {
+        const QRect selection = grid->Selection();
+        const QPoint current(grid->Col(), grid->Row());
+        const QStringList texts = Texts();
+        const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Copy);
+        ASSERT_FALSE(keys.isEmpty());
+        for (const QKeySequence &key : keys) {
+            SCOPED_TRACE(key.toString().toStdString());
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            QTest::keySequence(grid, key);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+            EXPECT_EQ(grid->Selection(), selection);
+            EXPECT_EQ(QPoint(grid->Col(), grid->Row()), current);
+            EXPECT_EQ(grid->ColCount(), 5);
+            EXPECT_EQ(grid->RowCount(), 5);
+            EXPECT_EQ(Texts(), texts);
+            EXPECT_EQ(clicks.count(), 0);
+        }
+    }
+};
+
+class Copying : public CopyTest, public testing::WithParamInterface<CopyCase> {};
+
+TEST_P(Copying, CopyKeysPutTheSelectedRectangleOnTheClipboard)
+{
+    const CopyCase &copy = GetParam();
+    FillCells();
+    StartAt(copy.Anchor);
+    Click(*grid, Centre(*grid, copy.Current.x(), copy.Current.y()), Qt::LeftButton,
+          Qt::ShiftModifier);
+    ASSERT_EQ(grid->Selection(),
+              QRect(QPoint(std::min(copy.Anchor.x(), copy.Current.x()),
+                           std::min(copy.Anchor.y(), copy.Current.y())),
+                    QPoint(std::max(copy.Anchor.x(), copy.Current.x()),
+                           std::max(copy.Anchor.y(), copy.Current.y()))));
+    clicks.clear();
+    ExpectEachCopyKeyGives(copy.Expected);
+}
+
+// clang-format off
+const CopyCase CopyCases[] = {
+    {"OneCellGivesItsTextAlone", {1, 2}, {1, 2}, QStringLiteral("c1r2")},
+    {"ARowTabsBetweenCells", {0, 1}, {2, 1}, QStringLiteral("c0r1\tc1r1\tc2r1")},
+    {"AColumnLineByLine", {3, 1}, {3, 3}, QStringLiteral("c3r1\nc3r2\nc3r3")},
+    {"ARectangleSelectedUpwards", {2, 3}, {1, 2},
+     QStringLiteral("c1r2\tc2r2\nc1r3\tc2r3")},
+    {"EmptyCellsKeepTheirPlaces", {0, 3}, {2, 4},
+     QStringLiteral("c0r3\tc1r3\tc2r3\nc0r4\t\tc2r4")},
+    {"AnEmptyCellAlone", {1, 4}, {1, 4}, QString()},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Selections, Copying, testing::ValuesIn(CopyCases),
+                         [](const testing::TestParamInfo<CopyCase> &info) {
+                             return info.param.Name;
+                         });
+
+TEST_F(CopyTest, TabsAndLineBreaksInATextCopyAsTheSpacesTheGridShows)
+{
+    grid->SetCells(0, 1, QStringLiteral("a\tb\nc\rd"));
+    grid->SetCells(1, 1, QStringLiteral("e"));
+    StartAt({0, 1});
+    Key(*grid, Qt::Key_Right, Qt::ShiftModifier);
+    clicks.clear();
+    ExpectEachCopyKeyGives(QStringLiteral("a b c d\te"));
+}
+
+TEST_F(CopyTest, OtherKeysWithCtrlCopyNothing)
+{
+    FillCells();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    Key(*grid, Qt::Key_X, Qt::ControlModifier);
+    Key(*grid, Qt::Key_C, Qt::AltModifier);
+    Key(*grid, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 TEST_F(GridTest, TabLeavesTheGrid)
