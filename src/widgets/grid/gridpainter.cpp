@@ -144,4 +144,15 @@ void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &pi
     }
 }
 
+void ThickenFrame(QPainter &painter, const std::function<void(QPainter &)> &drawFrame)
+{
+    const qreal scale = painter.deviceTransform().m11();
+    for (int step = 1; step < int(std::ceil(scale)); ++step) {
+        painter.save();
+        painter.translate(step / scale, step / scale);
+        drawFrame(painter);
+        painter.restore();
+    }
+}
+
 }  // namespace grid::internal

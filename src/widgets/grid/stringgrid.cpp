@@ -404,7 +404,12 @@ bool StringGrid::event(QEvent *event)
     // A press on the frame or in the corner between the scroll bars.
     if (IsPress(event))
         setFocus(Qt::MouseFocusReason);
-    return QAbstractScrollArea::event(event);
+    const bool handled = QAbstractScrollArea::event(event);
+    if (event->type() == QEvent::Paint && devicePixelRatioF() > 1) {
+        QPainter painter(this);
+        grid::internal::ThickenFrame(painter, [this](QPainter &frame) { drawFrame(&frame); });
+    }
+    return handled;
 }
 
 bool StringGrid::eventFilter(QObject *watched, QEvent *event)
