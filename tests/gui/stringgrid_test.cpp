@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -756,6 +757,78 @@ TEST_F(GridTest, TextStartsTwoPixelsIntoItsCellAndStaysInside)
     const QRect longCell = grid->CellRect(2, 3);
     EXPECT_EQ(InkBounds(picture, longCell, base).right(), longCell.right());
     EXPECT_TRUE(InkBounds(picture, grid->CellRect(3, 3), base).isEmpty());
+}
+
+// Runs of `colour` along a line of pixels, from `from` in steps of `step`, `count` pixels.
+std::vector<int> RunsOf(const QImage &image, QPoint from, QPoint step, int count, QColor colour)
+{
+    std::vector<int> runs;
+    bool inRun = false;
+    for (QPoint at = from; count-- > 0; at += step) {
+        const bool match = image.pixelColor(at).rgb() == colour.rgb();
+        if (match && inRun)
+            ++runs.back();
+        else if (match)
+            runs.push_back(1);
+        inRun = match;
+    }
+    return runs;
+}
+
+// The pixels along a line, from `from` in steps of `step`, up to the first one of `stop`.
+std::vector<QRgb> PixelsUpTo(const QImage &image, QPoint from, QPoint step, QColor stop)
+{
+    std::vector<QRgb> pixels;
+    for (QPoint at = from; image.valid(at) && image.pixelColor(at).rgb() != stop.rgb(); at += step)
+        pixels.push_back(image.pixelColor(at).rgb());
+    return pixels;
+}
+
+// The window drawn at a scale (device pixels per pixel), as a desktop at that scale shows it.
+QImage DrawnAtScale(QWidget &window, qreal scale)
+{
+    QImage image((QSizeF(window.size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    window.render(&image);
+    return image;
+}
+
+TEST_F(GridTest, LinesAreEquallyWideOnWholeDevicePixelsAtEveryScale)
+{
+    grid->SetRowCount(4);
+    const QColor line = Colour(QPalette::Mid);
+    const QColor base = Colour(QPalette::Base);
+    // Through the middle of an ordinary cell, across and down the whole grid, frame included.
+    const QPoint middle = grid->viewport()->mapTo(&window, Centre(*grid, 2, 2));
+    const QRect outline = grid->geometry();
+    for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const QImage image = DrawnAtScale(window, scale);
+        const int width = std::max(1, qRound(scale));
+        const auto device = [scale](int at) { return int(std::floor(at * scale)); };
+        const QPoint across(device(outline.left()), device(middle.y()));
+        const QPoint down(device(middle.x()), device(outline.top()));
+
+        // After each of the five columns and below each of the three ordinary rows, inside the
+        // frame.
+        const QRect inside = grid->viewport()->geometry().translated(outline.topLeft());
+        const QPoint cellsAcross(device(inside.left()) + 1, across.y());
+        const QPoint cellsDown(down.x(), device(inside.top()) + 1);
+        const int cellsWide = device(inside.right() + 1) - 1 - cellsAcross.x();
+        const int cellsHigh = device(inside.bottom() + 1) - 1 - cellsDown.y();
+        EXPECT_EQ(RunsOf(image, cellsAcross, {1, 0}, cellsWide, line), std::vector<int>(5, width));
+        EXPECT_EQ(RunsOf(image, cellsDown, {0, 1}, cellsHigh, line), std::vector<int>(3, width));
+        EXPECT_EQ(RunsOf(image, cellsDown, {0, 1}, cellsHigh, Colour(QPalette::Shadow)),
+                  std::vector<int>(1, width));
+
+        // Nothing but the frame's own colour between the grid's edge and the first cell.
+        const std::vector<QRgb> left = PixelsUpTo(image, across, {1, 0}, base);
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(std::count(left.begin(), left.end(), left.front()), qsizetype(left.size()));
+        const std::vector<QRgb> top = PixelsUpTo(image, down, {0, 1}, Colour(QPalette::Light));
+        ASSERT_FALSE(top.empty());
+        EXPECT_EQ(std::count(top.begin(), top.end(), top.front()), qsizetype(top.size()));
+    }
 }
 
 }  // namespace

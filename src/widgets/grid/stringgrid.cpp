@@ -405,7 +405,7 @@ bool StringGrid::event(QEvent *event)
     if (IsPress(event))
         setFocus(Qt::MouseFocusReason);
     const bool handled = QAbstractScrollArea::event(event);
-    if (event->type() == QEvent::Paint && devicePixelRatioF() > 1) {
+    if (event->type() == QEvent::Paint) {
         QPainter painter(this);
         grid::internal::ThickenFrame(painter, [this](QPainter &frame) { drawFrame(&frame); });
     }
