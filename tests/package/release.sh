@@ -35,4 +35,7 @@ for page in man/man1/videoteka.1.gz man/ru/man1/videoteka.1.gz; do
     grep -q "^\.TH VIDEOTEKA 1 [^ ]* \"videoteka $version\"" <<<"$heading" \
         || fail "the manual page $page is not that of videoteka $version: $heading"
 done
+# Where man looks for Russian pages: `man -L ru videoteka` shows this one.
+MANPATH=$root/usr/share/man man -L ru videoteka 2>/dev/null | grep -q '^ИМЯ$' \
+    || fail "man -L ru videoteka shows no Russian page"
 echo "release: $version, $(wc -l <<<"$changes") release(s)"
