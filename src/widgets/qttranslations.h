@@ -8,4 +8,5 @@
 // scroll bars, the standard buttons) are too, as Qt's translators wrote them. Replaces what an
 // earlier call put in place. Without the catalogue in `folder` Qt's texts stay English and this
 // returns false.
-bool InstallQtTranslations(const QString &folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+bool InstallQtTranslations(
+    const QString &folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));

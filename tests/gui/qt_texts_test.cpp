@@ -85,8 +85,10 @@ TEST_F(QtTexts, TableScrollBarsContextMenuReadsInRussian)
 {
     ASSERT_TRUE(InstallQtTranslations());
     const QStringList texts = ContextMenuTexts(TableScrollBar(*form));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Прокрутить вниз"))) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("На страницу вверх"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Прокрутить вниз")))
+        << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("На страницу вверх")))
+        << texts.join(u'|').toStdString();
     EXPECT_EQ(texts.size(), 7);
     for (const QString &text : texts)
         EXPECT_FALSE(HasLatinLetter(text)) << text.toStdString();

@@ -596,11 +596,10 @@ TEST_P(Copying, CopyKeysPutTheSelectedRectangleOnTheClipboard)
     StartAt(copy.Anchor);
     Click(*grid, Centre(*grid, copy.Current.x(), copy.Current.y()), Qt::LeftButton,
           Qt::ShiftModifier);
-    ASSERT_EQ(grid->Selection(),
-              QRect(QPoint(std::min(copy.Anchor.x(), copy.Current.x()),
-                           std::min(copy.Anchor.y(), copy.Current.y())),
-                    QPoint(std::max(copy.Anchor.x(), copy.Current.x()),
-                           std::max(copy.Anchor.y(), copy.Current.y()))));
+    ASSERT_EQ(grid->Selection(), QRect(QPoint(std::min(copy.Anchor.x(), copy.Current.x()),
+                                              std::min(copy.Anchor.y(), copy.Current.y())),
+                                       QPoint(std::max(copy.Anchor.x(), copy.Current.x()),
+                                              std::max(copy.Anchor.y(), copy.Current.y()))));
     clicks.clear();
     ExpectEachCopyKeyGives(copy.Expected);
 }
