@@ -30,11 +30,12 @@ set(CPACK_VIDEOTEKA_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/RemoveBuildNotes.cmake)
 
 # The libraries come from dpkg-shlibdeps; what the program loads at run time it must name itself.
-# Qt's platform plugins are needed to open a window at all. The Tahoma face of fonts-wine is only
+# Qt's platform plugins are needed to open a window at all, and Qt's translations for its own texts
+# (context menus) to read in Russian as the window does. The Tahoma face of fonts-wine is only
 # recommended, since another face stands in without it, and so is the Wayland plugin, without
 # which a Wayland session runs the program through XWayland.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, qt6-wayland")
 # Packing builds nothing: the program is built first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)

@@ -11,6 +11,7 @@
 #include "memoryroom.h"
 #include "pushbutton.h"
 #include "taskprogress.h"
+#include "windowicon.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -173,7 +174,7 @@ void TForm1::SetUpWindow()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Видеотека"));
-    setWindowIcon(QIcon(QStringLiteral(":/videoteka.png")));
+    setWindowIcon(WindowIcon(QStringLiteral(":/videoteka.png"), QStringLiteral(":/videoteka.svg")));
     setFont(TahomaFont(11));
     resize(729, 544);
     move(0, 0);

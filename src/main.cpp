@@ -9,6 +9,7 @@
 #include "guardedapplication.h"
 #include "hostfile.h"
 #include "paintthreads.h"
+#include "qttranslations.h"
 #include "taskprogress.h"
 
 #include <memory>
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
     StartPaintThreads();
     InstallStringGridAccessibility();
     application.setDesktopFileName(QStringLiteral("videoteka"));
+    // Qt's own texts in Russian, as the window's are, whatever the locale.
+    InstallQtTranslations();
     // A read or write that waits for a pipe is long work too: it keeps the busy cursor going, and
     // the progress window of a running task.
     host::SetWaitTick(&TaskProgress::Poll);

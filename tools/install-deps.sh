@@ -11,8 +11,8 @@
 set -euo pipefail
 
 declare -A groups=(
-  [run]="build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-         fonts-wine fonts-dejavu-core fontconfig dpkg-dev file"
+  [run]="build-essential cmake pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
+         qt6-translations-l10n fonts-wine fonts-dejavu-core fontconfig dpkg-dev file"
   [test]="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
           desktop-file-utils appstream lintian dbus-daemon at-spi2-core python3-pyatspi
           libxcb1-dev weston qt6-wayland openbox"

@@ -2,6 +2,7 @@
 """A screen reader's requests to a running program over the accessibility bus, one per run.
 
     atspi_client.py APPLICATION rows        the table's row count
+    atspi_client.py APPLICATION first-row   the texts of the table's first row, " | " between them
     atspi_client.py APPLICATION last-row    the texts of the table's last row, " | " between them
     atspi_client.py APPLICATION all-cells   every cell of the table in one request (GetChildren),
                                             as some clients ask: "children N", or "refused ERROR"
@@ -79,8 +80,8 @@ if table is None:
 cells = table.queryTable()
 if request == "rows":
     print(cells.nRows)
-elif request == "last-row":
-    row = cells.nRows - 1
+elif request in ("first-row", "last-row"):
+    row = 0 if request == "first-row" else cells.nRows - 1
     print(" | ".join(cells.getAccessibleAt(row, column).name for column in range(cells.nColumns)))
 elif request == "all-cells":
     print(all_cells(table))

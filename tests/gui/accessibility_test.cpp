@@ -515,3 +515,38 @@ TEST_F(AccessibilityTest, EventsAreMadeOnlyWhileAScreenReaderOrAListenerIsThere)
     SetGridEventListener({});
     EXPECT_FALSE(GridEventsWanted());
 }
+
+TEST_F(AccessibilityTest, AReaderGetsWholeTextsWithWhatTheBusCannotCarryReplaced)
+{
+    // The code page gives a zero byte in a title as U+0000, which no D-Bus string holds.
+    const QString title = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    ListFilms({MakeFilm(title, QStringLiteral("жанр"), QStringLiteral("Страна"), 90, 1.5)});
+    StringGrid *grid = form->StringGrid1;
+    ASSERT_EQ(grid->Cells(0, 1), title);  // the table keeps and shows the text as it is
+    EXPECT_EQ(Table()->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("ab\uFFFDcd"));
+
+    const QChar high(0xD83C);
+    const QChar low(0xDFAC);
+    const struct {
+        QString Text;
+        QString Heard;
+    } cases[] = {
+        {QString(high) + low, QString(high) + low},  // a whole pair stays
+        {QString(high) + u'x', QStringLiteral("\uFFFDx")},
+        {QString(low) + high, QStringLiteral("\uFFFD\uFFFD")},
+        {QStringLiteral("x") + high, QStringLiteral("x\uFFFD")},
+        {QString(2, QChar(0)), QStringLiteral("\uFFFD\uFFFD")},
+        {QStringLiteral("\uFFFD\t\n"), QStringLiteral("\uFFFD\t\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Text));
+        grid->SetCells(1, 1, c.Text);
+        grid->SetCells(2, 0, c.Text);
+        EXPECT_EQ(Table()->cellAt(0, 1)->text(QAccessible::Name), c.Heard);
+        EXPECT_EQ(Table()->columnDescription(2), c.Heard);
+        EXPECT_EQ(Table()->cellAt(0, 2)->tableCellInterface()->columnHeaderCells().front()->text(
+                      QAccessible::Name),
+                  c.Heard);
+        EXPECT_EQ(grid->Cells(1, 1), c.Text);
+    }
+}

@@ -17,6 +17,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -444,4 +446,28 @@ TEST_F(FormTest, WindowShowsTheProgramsOwnIcon)
     const QIcon icon = form->windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+}
+
+// At 32 pixels the 32 × 32 image itself; above, the scalable picture drawn at that size rather
+// than the image blown up.
+TEST_F(FormTest, WindowIconIsTheImageAt32AndTheScalablePictureAtLargerSizes)
+{
+    const QIcon icon = form->windowIcon();
+    const QImage image(QStringLiteral(":/videoteka.png"));
+    ASSERT_EQ(image.size(), QSize(32, 32));
+    EXPECT_EQ(icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
+              image.convertToFormat(QImage::Format_ARGB32));
+
+    for (const int size : {48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+        QImageReader scalable(QStringLiteral(":/videoteka.svg"));
+        scalable.setScaledSize(QSize(size, size));
+        const QImage drawn = scalable.read().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(drawn.size(), QSize(size, size)) << scalable.errorString().toStdString();
+        const QImage shown =
+            icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, drawn);
+        EXPECT_NE(shown, image.scaled(size, size).convertToFormat(QImage::Format_ARGB32));
+    }
 }

@@ -2,6 +2,7 @@
 #include "grid/stringgridaccessible.h"
 #include "guardedapplication.h"
 #include "hostfile.h"
+#include "qttranslations.h"
 #include "taskprogress.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     InstallStringGridAccessibility();
     // Closing a window in one test must not end the application the next test runs in.
     app.setQuitOnLastWindowClosed(false);
+    InstallQtTranslations();
     LoadDesktopFonts();
     host::SetWaitTick(&TaskProgress::Poll);
     testing::InitGoogleTest(&argc, argv);

@@ -5,7 +5,9 @@
 #include "qtprinters.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -525,6 +529,119 @@ TEST_F(GridTest, PressAndDragSelectARange)
     EXPECT_EQ(clicks.count(), 4);
 }
 
+// ---- Copying ----
+
+struct CopyCase {
+    const char *Name;
+    QPoint Anchor;
+    QPoint Current;
+    QString Expected;
+};
+
+void PrintTo(const CopyCase &copy, std::ostream *out) { *out << copy.Name; }
+
+class CopyTest : public GridTest {
+protected:
+    // Every cell but (1, 4) holds its place, "c2r3" and the like.
+    void FillCells()
+    {
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                if (QPoint(col, row) != QPoint(1, 4))
+                    grid->SetCells(col, row, QStringLiteral("c%1r%2").arg(col).arg(row));
+            }
+        }
+    }
+
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (int row = 0; row < grid->RowCount() + 2; ++row) {
+            for (int col = 0; col < grid->ColCount() + 2; ++col)
+                texts << grid->Cells(col, row);
+        }
+        return texts;
+    }
+
+    // Copies with each of the platform's copy keys (Ctrl+C, Ctrl+Insert, ...) and checks that
+    // copying leaves the grid as it was.
+    void ExpectEachCopyKeyGives(const QString &expected)
+    {
+        const QRect selection = grid->Selection();
+        const QPoint current(grid->Col(), grid->Row());
+        const QStringList texts = Texts();
+        const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Copy);
+        ASSERT_FALSE(keys.isEmpty());
+        for (const QKeySequence &key : keys) {
+            SCOPED_TRACE(key.toString().toStdString());
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            QTest::keySequence(grid, key);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+            EXPECT_EQ(grid->Selection(), selection);
+            EXPECT_EQ(QPoint(grid->Col(), grid->Row()), current);
+            EXPECT_EQ(grid->ColCount(), 5);
+            EXPECT_EQ(grid->RowCount(), 5);
+            EXPECT_EQ(Texts(), texts);
+            EXPECT_EQ(clicks.count(), 0);
+        }
+    }
+};
+
+class Copying : public CopyTest, public testing::WithParamInterface<CopyCase> {};
+
+TEST_P(Copying, CopyKeysPutTheSelectedRectangleOnTheClipboard)
+{
+    const CopyCase &copy = GetParam();
+    FillCells();
+    StartAt(copy.Anchor);
+    Click(*grid, Centre(*grid, copy.Current.x(), copy.Current.y()), Qt::LeftButton,
+          Qt::ShiftModifier);
+    ASSERT_EQ(grid->Selection(), QRect(QPoint(std::min(copy.Anchor.x(), copy.Current.x()),
+                                              std::min(copy.Anchor.y(), copy.Current.y())),
+                                       QPoint(std::max(copy.Anchor.x(), copy.Current.x()),
+                                              std::max(copy.Anchor.y(), copy.Current.y()))));
+    clicks.clear();
+    ExpectEachCopyKeyGives(copy.Expected);
+}
+
+// clang-format off
+const CopyCase CopyCases[] = {
+    {"OneCellGivesItsTextAlone", {1, 2}, {1, 2}, QStringLiteral("c1r2")},
+    {"ARowTabsBetweenCells", {0, 1}, {2, 1}, QStringLiteral("c0r1\tc1r1\tc2r1")},
+    {"AColumnLineByLine", {3, 1}, {3, 3}, QStringLiteral("c3r1\nc3r2\nc3r3")},
+    {"ARectangleSelectedUpwards", {2, 3}, {1, 2},
+     QStringLiteral("c1r2\tc2r2\nc1r3\tc2r3")},
+    {"EmptyCellsKeepTheirPlaces", {0, 3}, {2, 4},
+     QStringLiteral("c0r3\tc1r3\tc2r3\nc0r4\t\tc2r4")},
+    {"AnEmptyCellAlone", {1, 4}, {1, 4}, QString()},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Selections, Copying, testing::ValuesIn(CopyCases),
+                         [](const testing::TestParamInfo<CopyCase> &info) {
+                             return info.param.Name;
+                         });
+
+TEST_F(CopyTest, TabsAndLineBreaksInATextCopyAsTheSpacesTheGridShows)
+{
+    grid->SetCells(0, 1, QStringLiteral("a\tb\nc\rd"));
+    grid->SetCells(1, 1, QStringLiteral("e"));
+    StartAt({0, 1});
+    Key(*grid, Qt::Key_Right, Qt::ShiftModifier);
+    clicks.clear();
+    ExpectEachCopyKeyGives(QStringLiteral("a b c d\te"));
+}
+
+TEST_F(CopyTest, OtherKeysWithCtrlCopyNothing)
+{
+    FillCells();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    Key(*grid, Qt::Key_X, Qt::ControlModifier);
+    Key(*grid, Qt::Key_C, Qt::AltModifier);
+    Key(*grid, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
 TEST_F(GridTest, TabLeavesTheGrid)
 {
     Key(*grid, Qt::Key_Tab);
@@ -639,6 +756,78 @@ TEST_F(GridTest, TextStartsTwoPixelsIntoItsCellAndStaysInside)
     const QRect longCell = grid->CellRect(2, 3);
     EXPECT_EQ(InkBounds(picture, longCell, base).right(), longCell.right());
     EXPECT_TRUE(InkBounds(picture, grid->CellRect(3, 3), base).isEmpty());
+}
+
+// Runs of `colour` along a line of pixels, from `from` in steps of `step`, `count` pixels.
+std::vector<int> RunsOf(const QImage &image, QPoint from, QPoint step, int count, QColor colour)
+{
+    std::vector<int> runs;
+    bool inRun = false;
+    for (QPoint at = from; count-- > 0; at += step) {
+        const bool match = image.pixelColor(at).rgb() == colour.rgb();
+        if (match && inRun)
+            ++runs.back();
+        else if (match)
+            runs.push_back(1);
+        inRun = match;
+    }
+    return runs;
+}
+
+// The pixels along a line, from `from` in steps of `step`, up to the first one of `stop`.
+std::vector<QRgb> PixelsUpTo(const QImage &image, QPoint from, QPoint step, QColor stop)
+{
+    std::vector<QRgb> pixels;
+    for (QPoint at = from; image.valid(at) && image.pixelColor(at).rgb() != stop.rgb(); at += step)
+        pixels.push_back(image.pixelColor(at).rgb());
+    return pixels;
+}
+
+// The window drawn at a scale (device pixels per pixel), as a desktop at that scale shows it.
+QImage DrawnAtScale(QWidget &window, qreal scale)
+{
+    QImage image((QSizeF(window.size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    window.render(&image);
+    return image;
+}
+
+TEST_F(GridTest, LinesAreEquallyWideOnWholeDevicePixelsAtEveryScale)
+{
+    grid->SetRowCount(4);
+    const QColor line = Colour(QPalette::Mid);
+    const QColor base = Colour(QPalette::Base);
+    // Through the middle of an ordinary cell, across and down the whole grid, frame included.
+    const QPoint middle = grid->viewport()->mapTo(&window, Centre(*grid, 2, 2));
+    const QRect outline = grid->geometry();
+    for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const QImage image = DrawnAtScale(window, scale);
+        const int width = std::max(1, qRound(scale));
+        const auto device = [scale](int at) { return int(std::floor(at * scale)); };
+        const QPoint across(device(outline.left()), device(middle.y()));
+        const QPoint down(device(middle.x()), device(outline.top()));
+
+        // After each of the five columns and below each of the three ordinary rows, inside the
+        // frame.
+        const QRect inside = grid->viewport()->geometry().translated(outline.topLeft());
+        const QPoint cellsAcross(device(inside.left()) + 1, across.y());
+        const QPoint cellsDown(down.x(), device(inside.top()) + 1);
+        const int cellsWide = device(inside.right() + 1) - 1 - cellsAcross.x();
+        const int cellsHigh = device(inside.bottom() + 1) - 1 - cellsDown.y();
+        EXPECT_EQ(RunsOf(image, cellsAcross, {1, 0}, cellsWide, line), std::vector<int>(5, width));
+        EXPECT_EQ(RunsOf(image, cellsDown, {0, 1}, cellsHigh, line), std::vector<int>(3, width));
+        EXPECT_EQ(RunsOf(image, cellsDown, {0, 1}, cellsHigh, Colour(QPalette::Shadow)),
+                  std::vector<int>(1, width));
+
+        // Nothing but the frame's own colour between the grid's edge and the first cell.
+        const std::vector<QRgb> left = PixelsUpTo(image, across, {1, 0}, base);
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(std::count(left.begin(), left.end(), left.front()), qsizetype(left.size()));
+        const std::vector<QRgb> top = PixelsUpTo(image, down, {0, 1}, Colour(QPalette::Light));
+        ASSERT_FALSE(top.empty());
+        EXPECT_EQ(std::count(top.begin(), top.end(), top.front()), qsizetype(top.size()));
+    }
 }
 
 }  // namespace

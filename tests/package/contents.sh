@@ -16,7 +16,8 @@ for want in ./usr/bin/videoteka \
             ./usr/share/icons/hicolor/scalable/apps/videoteka.svg \
             ./usr/share/doc/videoteka/copyright \
             ./usr/share/doc/videoteka/changelog.gz \
-            ./usr/share/man/man1/videoteka.1.gz; do
+            ./usr/share/man/man1/videoteka.1.gz \
+            ./usr/share/man/ru/man1/videoteka.1.gz; do
     grep -qxF "$want" <<<"$files" || fail "$want is not in the package"
 done
 stray=$(grep -v '^\./usr/' <<<"$files" || true)

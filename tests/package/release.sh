@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The package's version, its changelog and its AppStream metainfo tell the same releases: every
 # changelog entry has a release of the same version and date in the metainfo, newest first, and
-# the newest is the package's version, which the manual page names too.
+# the newest is the package's version, which the manual pages (English and Russian) name too.
 # Usage: release.sh OUT (as left by make_package.sh)
 set -euo pipefail
 out=$1
@@ -30,7 +30,12 @@ $releases
 changelog entries:
 $changes"
 
-page=$(zcat "$root/usr/share/man/man1/videoteka.1.gz")
-grep -q "^\.TH VIDEOTEKA 1 [^ ]* \"videoteka $version\"" <<<"$page" \
-    || fail "the manual page is not that of videoteka $version: $(grep '^\.TH' <<<"$page")"
+for page in man/man1/videoteka.1.gz man/ru/man1/videoteka.1.gz; do
+    heading=$(zcat "$root/usr/share/$page" | grep '^\.TH') || fail "no manual page $page"
+    grep -q "^\.TH VIDEOTEKA 1 [^ ]* \"videoteka $version\"" <<<"$heading" \
+        || fail "the manual page $page is not that of videoteka $version: $heading"
+done
+# Where man looks for Russian pages: `man -L ru videoteka` shows this one.
+MANPATH=$root/usr/share/man man -L ru videoteka 2>/dev/null | grep -q '^ИМЯ$' \
+    || fail "man -L ru videoteka shows no Russian page"
 echo "release: $version, $(wc -l <<<"$changes") release(s)"

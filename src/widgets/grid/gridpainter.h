@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -31,5 +32,10 @@ struct GridPicture {
 // of and below its cell's corner, clipped to the cell; a 1-pixel line follows every cell.
 void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &picture,
                const CellStore &cells, const QRect &exposed);
+
+// Above scale 1 a style draws the frame's 1-pixel line one device pixel wide, leaving a stripe of
+// background beside it; this draws the frame again a device pixel further in at each step, until
+// the line fills its pixel. At scale 1 it draws nothing.
+void ThickenFrame(QPainter &painter, const std::function<void(QPainter &)> &drawFrame);
 
 }  // namespace grid::internal

@@ -1,6 +1,7 @@
 #include "stringgrid.h"
 
 #include "cellstore.h"
+#include "gridcopy.h"
 #include "gridpainter.h"
 #include "stringgridevents.h"
 
@@ -403,7 +404,12 @@ bool StringGrid::event(QEvent *event)
     // A press on the frame or in the corner between the scroll bars.
     if (IsPress(event))
         setFocus(Qt::MouseFocusReason);
-    return QAbstractScrollArea::event(event);
+    const bool handled = QAbstractScrollArea::event(event);
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(this);
+        grid::internal::ThickenFrame(painter, [this](QPainter &frame) { drawFrame(&frame); });
+    }
+    return handled;
 }
 
 bool StringGrid::eventFilter(QObject *watched, QEvent *event)
@@ -489,6 +495,12 @@ void StringGrid::mouseReleaseEvent(QMouseEvent *event)
 
 void StringGrid::keyPressEvent(QKeyEvent *event)
 {
+    // The standard copy keys copy the selection, as spreadsheets do; they move nothing.
+    if (event->matches(QKeySequence::Copy)) {
+        grid::internal::CopyRectangle(Selection(),
+                                      [this](int col, int row) { return Cells(col, row); });
+        return;
+    }
     // Not the scroll area's own handling: keys move the current cell, not the scroll bars.
     if (!HandleNavigationKey(event))
         QWidget::keyPressEvent(event);  // NOLINT(bugprone-parent-virtual-call)

@@ -1,5 +1,6 @@
 #include "stringgridaccessible.h"
 
+#include "bustext.h"
 #include "stringgrid.h"
 #include "stringgridcellaccessible.h"
 #include "stringgridevents.h"
@@ -69,7 +70,7 @@ QString StringGridAccessible::HeaderTexts(int col, int row) const
     if (row >= 0)
         for (int header = 0; header < grid->FixedCols(); ++header)
             texts.append(grid->Cells(header, row));
-    return texts.join(QLatin1Char('\n'));
+    return BusText(texts.join(QLatin1Char('\n')));
 }
 
 void *StringGridAccessible::interface_cast(QAccessible::InterfaceType type)

@@ -1,5 +1,6 @@
 #include "stringgridcellaccessible.h"
 
+#include "bustext.h"
 #include "stringgrid.h"
 
 StringGridCellAccessible::StringGridCellAccessible(StringGrid *grid, int col, int row)
@@ -44,7 +45,7 @@ QString StringGridCellAccessible::text(QAccessible::Text t) const
 {
     if (t != QAccessible::Name || !isValid())
         return {};
-    return grid_->Cells(col_, row_);
+    return BusText(grid_->Cells(col_, row_));
 }
 
 // The user cannot edit a cell.
