@@ -5,6 +5,7 @@
 #include "hostfile.h"
 
 #include "childprocess.h"
+#include "descriptortable.h"
 #include "openmodes.h"
 #include "otherprocess.h"
 #include "scratchfolder.h"
@@ -21,7 +22,6 @@
 #include <linux/seccomp.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -557,39 +557,34 @@ TEST_F(ShareLocksTest, NoDescriptorLeftForTheChecksIsTooManyOpenFiles)
 {
     const QString shared = Path("shared");
     EXPECT_EQ(RunInChild([&]() -> std::string {
-                  rlimit saved{};
-                  if (::getrlimit(RLIMIT_NOFILE, &saved) != 0)
-                      return "cannot read the limit";
-                  // Lowers the limit to where exactly `room` descriptors are free below it.
-                  const auto leaveRoom = [&](int room) {
-                      int limit = 0;
-                      for (int free = 0;; ++limit) {
-                          if (::fcntl(limit, F_GETFD) == -1 && free++ == room)
-                              break;
-                      }
-                      const rlimit lowered{rlim_t(limit), saved.rlim_max};
-                      return ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-                  };
                   const int before = OpenDescriptorCount();
                   host::File file;
                   Report report;
-                  if (!leaveRoom(1))
-                      return "cannot lower the limit";
-                  report.Check("open for writing, room for one",
-                               OpenAs(shared, WriteSharingRead, file), host::TooManyOpenFiles);
-                  report.Check("handle null", file.IsNull());
-                  leaveRoom(0);
-                  report.Check("delete, no room", host::DeleteFile(shared), host::TooManyOpenFiles);
-                  leaveRoom(2);
-                  report.Check("open for writing, room for two",
-                               OpenAs(shared, WriteSharingRead, file), 0);
-                  report.Check("close", host::CloseFile(file), 0);
-                  ::setrlimit(RLIMIT_NOFILE, &saved);
+                  {
+                      const FullDescriptorTable roomForOne(1);
+                      if (!roomForOne.IsFull())
+                          return "cannot lower the limit";
+                      report.Check("open for writing, room for one",
+                                   OpenAs(shared, WriteSharingRead, file), host::TooManyOpenFiles);
+                      report.Check("handle null", file.IsNull());
+                  }
+                  {
+                      const FullDescriptorTable noRoom;
+                      report.Check("delete, no room", host::DeleteFile(shared),
+                                   host::TooManyOpenFiles);
+                  }
+                  {
+                      const FullDescriptorTable roomForTwo(2);
+                      report.Check("open for writing, room for two",
+                                   OpenAs(shared, WriteSharingRead, file), 0);
+                      report.Check("close", host::CloseFile(file), 0);
+                  }
                   report.Check("descriptors", OpenDescriptorCount(), before);
                   report.Check("file kept whole", ReadBytes("shared") == "0123456789");
-                  leaveRoom(1);
-                  report.Check("delete, room for one", host::DeleteFile(shared), 0);
-                  ::setrlimit(RLIMIT_NOFILE, &saved);
+                  {
+                      const FullDescriptorTable roomForOne(1);
+                      report.Check("delete, room for one", host::DeleteFile(shared), 0);
+                  }
                   report.Check("file gone", !QFileInfo::exists(shared));
                   return report.Text();
               }),
