@@ -33,4 +33,12 @@ $changes"
 page=$(zcat "$root/usr/share/man/man1/videoteka.1.gz")
 grep -q "^\.TH VIDEOTEKA 1 [^ ]* \"videoteka $version\"" <<<"$page" \
     || fail "the manual page is not that of videoteka $version: $(grep '^\.TH' <<<"$page")"
+# The film command's pages, English and Russian, and the command itself name the version too.
+for films_page in man1/videoteka-films.1.gz ru/man1/videoteka-films.1.gz; do
+    page=$(zcat "$root/usr/share/man/$films_page")
+    grep -q "^\.TH VIDEOTEKA-FILMS 1 [^ ]* \"videoteka $version\"" <<<"$page" \
+        || fail "$films_page is not that of videoteka $version: $(grep '^\.TH' <<<"$page")"
+done
+[ "$("$root/usr/bin/videoteka-films" --version)" = "videoteka-films $version" ] \
+    || fail "videoteka-films --version: $("$root/usr/bin/videoteka-films" --version)"
 echo "release: $version, $(wc -l <<<"$changes") release(s)"
