@@ -79,7 +79,7 @@ void Check(benchmark::State &state)
 // The text `list` writes of a record file, as a file to import.
 QString ListedText(int records)
 {
-    const QString path = Scratch().filePath(QStringLiteral("films-%1.tsv").arg(records));
+    QString path = Scratch().filePath(QStringLiteral("films-%1.tsv").arg(records));
     if (QFile::exists(path))
         return path;
     const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

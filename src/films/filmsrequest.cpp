@@ -61,6 +61,7 @@ ParsedArguments ParseFilmsArguments(const QStringList &arguments)
         "add: the running time, a number, NAN, INF or -INF",
     };
     std::vector<QCommandLineOption> fields;
+    fields.reserve(5);
     for (int i = 0; i < 5; ++i)
         fields.emplace_back(QLatin1String(fieldNames[i]), QLatin1String(fieldHelp[i]),
                             QString::fromLatin1(fieldNames[i]).toUpper());

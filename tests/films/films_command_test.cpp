@@ -372,7 +372,7 @@ TEST_P(Breaks, CheckNamesEachBreakWithItsRecord)
 {
     const BreakCase &c = GetParam();
     QByteArray bytes = ThreeFilms();
-    bytes.replace(static_cast<qsizetype>(72 + c.Offset), c.Bytes.size(), c.Bytes);
+    bytes.replace(72 + static_cast<qsizetype>(c.Offset), c.Bytes.size(), c.Bytes);
     WriteBytes(Films, bytes);
     const FilmsRun run = Run({QStringLiteral("check"), Films});
     EXPECT_EQ(run.ExitCode, 1);
