@@ -197,7 +197,7 @@ bool CheckFilms(const QString &file, TextOutput &out)
     }
     if (held != 0) {
         report += "after record " + std::to_string(records) + ": a partial last record of "
-                  + std::to_string(held) + " bytes\n";
+                  + std::to_string(held) + (held == 1 ? " byte\n" : " bytes\n");
         ++breaks;
     }
     bar.Clear();

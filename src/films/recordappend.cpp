@@ -90,10 +90,11 @@ AppendResult AppendFilms(const QString &name, std::span<const TFilm> films, bool
         if (!overTail) {
             open.Abandon();
             throw FilmsError(
-                QStringLiteral("%1 ends in a partial record of %2 bytes after record %3; "
+                QStringLiteral("%1 ends in a partial record of %2 %3 after record %4; "
                                "nothing was written (--over-tail writes over it).")
                     .arg(name)
                     .arg(tailSize)
+                    .arg(tailSize == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"))
                     .arg(result.RecordsBefore));
         }
         // Kept to be put back if the new records do not all reach the file.

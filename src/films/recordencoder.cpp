@@ -17,7 +17,7 @@ constexpr long double LargestText = 1.79769313486232E308L;
 // How a text is named in a message: quoted, cut when long.
 std::string Quoted(std::string_view text)
 {
-    constexpr std::size_t Shown = 40;
+    constexpr std::size_t Shown = 80;
     if (text.size() <= Shown)
         return "\"" + std::string(text) + "\"";
     std::size_t cut = Shown;
@@ -197,8 +197,12 @@ std::optional<std::string> ParseYear(std::string_view text, std::uint8_t &year)
         return Quoted(text) + " is not a whole number from 0 to 255";
     if (error == std::errc::result_out_of_range || value > 255) {
         std::string why = std::string(text) + " does not fit the record's one byte (0 to 255)";
-        if (text.size() == 4)
-            why += ": a four-digit year does not fit; write it as years since 1900, say";
+        if (text.size() == 4) {
+            why += ": a four-digit year does not fit";
+            if (value >= 1900 && value <= 1900 + 255)
+                why += "; counted from 1900, as the sample film list does, it is "
+                       + std::to_string(value - 1900);
+        }
         return why;
     }
     year = static_cast<std::uint8_t>(value);
