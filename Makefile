@@ -58,6 +58,7 @@ faults: build-tests
 
 bench: build-tests
 	@QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/listing_bench
+	@./$(BUILD)/bench/films_bench
 
 # A listing of a million records on a real accessibility bus, with and without a screen reader.
 bench-atspi: build-tests

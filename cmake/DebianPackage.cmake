@@ -19,7 +19,10 @@ each film. A note with a film's title is kept in the text file exemple.text
 in the current folder.
 
 The texts in the files are in the legacy Windows code page of the locale's
-language, such as Windows-1251 for Russian. The window's texts are Russian.")
+language, such as Windows-1251 for Russian. The window's texts are Russian.
+
+The command videoteka-films makes, checks, lists and imports record files from
+the terminal. A sample list of films comes with it.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

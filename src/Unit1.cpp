@@ -37,19 +37,12 @@ namespace {
 const QString NoteFileName = QStringLiteral("exemple.text");
 
 constexpr int HeaderWidths[FilmColumnCount] = {100, 80, 80, 100, 150};
-const QString HeaderTexts[FilmColumnCount] = {
-    QStringLiteral("Название фильма"),
-    QStringLiteral("жанр"),
-    QStringLiteral("Страна"),
-    QStringLiteral("Год выпуска"),
-    QStringLiteral("Продолжительность"),
-};
 
 // Row 0 gets the header texts, then the columns get their widths.
 void WriteFilmHeader(StringGrid *grid)
 {
     for (int col = 0; col < FilmColumnCount; ++col)
-        grid->SetCells(col, 0, HeaderTexts[col]);
+        grid->SetCells(col, 0, FilmHeaderText(col));
     for (int col = 0; col < FilmColumnCount; ++col)
         grid->SetColWidths(col, HeaderWidths[col]);
 }

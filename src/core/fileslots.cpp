@@ -108,7 +108,10 @@ void CreateWrite(TextSlot &slot)
     OpenText(slot, host::Access::Write, host::Disposition::CreateAlways, SlotState::OpenWrite);
 }
 
-void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
+namespace {
+
+void OpenRecords(RecordSlot &slot, std::uint32_t recordSize, host::Access access,
+                 SlotState openState)
 {
     Q_ASSERT(recordSize > 0);
     StoreIfFailure(Release(slot));
@@ -116,15 +119,26 @@ void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
     slot.Ahead.Empty();
     slot.Ahead.OneByOneUntil = -1;
     // An empty name stands for the standard input, which opens even when there is none.
-    const std::int32_t code = slot.Name.isEmpty()
-                                  ? host::OpenStandardInput(slot.Handle)
-                                  : OpenNamed(slot, host::Access::ReadWrite, host::Share::ReadWrite,
-                                              host::Disposition::OpenExisting);
+    const std::int32_t code = slot.Name.isEmpty() ? host::OpenStandardInput(slot.Handle)
+                                                  : OpenNamed(slot, access, host::Share::ReadWrite,
+                                                              host::Disposition::OpenExisting);
     if (code != host::NoError) {
         StoreIfFailure(code);
         return;
     }
-    slot.State = SlotState::OpenReadWrite;
+    slot.State = openState;
+}
+
+}  // namespace
+
+void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize)
+{
+    OpenRecords(slot, recordSize, host::Access::ReadWrite, SlotState::OpenReadWrite);
+}
+
+void OpenRead(RecordSlot &slot, std::uint32_t recordSize)
+{
+    OpenRecords(slot, recordSize, host::Access::Read, SlotState::OpenRead);
 }
 
 void WriteString(TextSlot &slot, const QString &text, const std::function<bool()> &step)

@@ -70,6 +70,9 @@ void OpenRead(TextSlot &slot);
 void CreateWrite(TextSlot &slot);
 // An empty name opens the standard input. The record size is above 0.
 void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize);
+// As OpenUpdate, but asks to read only, so that a file the user may only read opens too; others
+// may still read and write the file meanwhile.
+void OpenRead(RecordSlot &slot, std::uint32_t recordSize);
 
 // `step`, when given, is called after each buffer that reaches the file; once it returns false,
 // the rest of the text is dropped, as after a failed write but with nothing pending: the slot

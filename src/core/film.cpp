@@ -32,6 +32,24 @@ QStringView CountedText(const TFilm &film, std::size_t offset, FilmCellBuffer &b
 
 }  // namespace
 
+QString FilmHeaderText(int column)
+{
+    switch (column) {
+    case 0:
+        return QStringLiteral("Название фильма");
+    case 1:
+        return QStringLiteral("жанр");
+    case 2:
+        return QStringLiteral("Страна");
+    case 3:
+        return QStringLiteral("Год выпуска");
+    case 4:
+        return QStringLiteral("Продолжительность");
+    default:
+        return {};
+    }
+}
+
 QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer)
 {
     return FilmCellText(film, column, buffer, DecimalSeparator());

@@ -30,6 +30,9 @@ static_assert(std::endian::native == std::endian::little, "records are read as r
 
 inline constexpr int FilmColumnCount = 5;
 
+// The header text of each table column, as row 0 shows it.
+QString FilmHeaderText(int column);
+
 // Room for the text of one cell: a counted text has at most 71 characters in a single-byte code
 // page, a number at most 22.
 struct FilmCellBuffer {
@@ -48,19 +51,12 @@ QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer);
 // Whether all five texts of the record can be made: its duration is no signalling NaN.
 bool FilmTextsCanBeMade(const TFilm &film);
 
-// The slot side of "Открыть файл", in the command's order: binds `name` to `slot` and opens it
-// for records of TFilm, then calls `opened()`; then, until the slot stands at the end of its whole
-// records, reads the next record into `film` and calls `listed()`, which returns false to stop
-// after that record. Each slot operation but the binding is followed by IoCheck, so a failure
-// raises out of here and leaves done what was done.
-template <typename Opened, typename Listed>
-void ListFilmFile(RecordSlot &slot, const QString &name, TFilm &film, Opened &&opened,
-                  Listed &&listed)
+// Until the open slot stands at the end of its whole records, reads the next record into `film`
+// and calls `listed()`, which returns false to stop after that record. Each slot operation is
+// followed by IoCheck, so a failure raises out of here and leaves done what was done.
+template <typename Listed>
+void ListFilmRecords(RecordSlot &slot, TFilm &film, Listed &&listed)
 {
-    AssignName(slot, name);
-    OpenUpdate(slot, sizeof(TFilm));
-    IoCheck();
-    opened();
     for (;;) {
         const bool atEnd = AtEnd(slot);
         IoCheck();
@@ -71,6 +67,19 @@ void ListFilmFile(RecordSlot &slot, const QString &name, TFilm &film, Opened &&o
         if (!listed())
             break;
     }
+}
+
+// The slot side of "Открыть файл", in the command's order: binds `name` to `slot` and opens it
+// for records of TFilm, then calls `opened()`, then lists the records as ListFilmRecords does.
+template <typename Opened, typename Listed>
+void ListFilmFile(RecordSlot &slot, const QString &name, TFilm &film, Opened &&opened,
+                  Listed &&listed)
+{
+    AssignName(slot, name);
+    OpenUpdate(slot, sizeof(TFilm));
+    IoCheck();
+    opened();
+    ListFilmRecords(slot, film, listed);
 }
 
 // The slot side of "Добавить запись": binds `name` to `slot`, opens it for records of TFilm and

@@ -338,9 +338,24 @@ int CodePageForLocale(const QString &localeName)
     return 1251;
 }
 
+namespace {
+
+int ChosenPage = 0;  // 0: the locale's
+
+}  // namespace
+
+bool IsKnownCodePage(int number)
+{
+    return number == 874 || (number >= 1250 && number <= 1258) || IsMultiBytePage(number);
+}
+
+void ChooseAnsiCodePage(int number) { ChosenPage = number; }
+
 const CodePage &AnsiCodePage()
 {
     static const CodePage page([] {
+        if (ChosenPage != 0)
+            return ChosenPage;
         // The first of these that is set names the locale whose language decides, as for the
         // C library's character classes.
         for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {

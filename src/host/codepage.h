@@ -42,6 +42,12 @@ private:
 // gives no language ("", "C", "POSIX").
 int CodePageForLocale(const QString &localeName);
 
+// Whether `number` is one of the code pages above.
+bool IsKnownCodePage(int number);
+
 // The system's ANSI code page, taken from the host locale (LC_ALL, else LC_CTYPE, else LANG) on
 // first use and kept for the whole run.
 const CodePage &AnsiCodePage();
+
+// Makes AnsiCodePage the given known code page instead of the locale's; only before its first use.
+void ChooseAnsiCodePage(int number);

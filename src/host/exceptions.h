@@ -23,3 +23,7 @@ class EInvalidOp : public Exception {
 public:
     EInvalidOp();
 };
+
+// The text an exception's message is shown with, in the error box and on the command line: a "."
+// is appended unless the message is empty or already ends in "." or a character of lower code.
+QString ErrorBoxText(const QString &message);

@@ -114,15 +114,21 @@ int OpenFlags(Access access)
     return flags;
 }
 
-// Opens an existing file or, for CreateAlways, makes a missing one; `created` tells which, since
-// only a file that was there before can be read-only. No O_TRUNC: the file is emptied only after
-// the checks have let the open through. Returns -1 with errno set on failure.
+// Opens an existing file or, for CreateAlways, makes a missing one, or makes a new one alone;
+// `created` tells which, since only a file that was there before can be read-only. No O_TRUNC: the
+// file is emptied only after the checks have let the open through. Returns -1 with errno set on
+// failure.
 int OpenPath(const QByteArray &path, int flags, Disposition disposition, bool &created)
 {
     created = false;
     const auto open = [&](int more) {
         return RetryOnInterrupt([&] { return Calls().Open(path.constData(), flags | more, 0666); });
     };
+    if (disposition == Disposition::CreateNew) {
+        const int made = open(O_CREAT | O_EXCL);
+        created = made != -1;
+        return made;
+    }
     const int existing = open(0);
     if (existing != -1 || errno != ENOENT || disposition != Disposition::CreateAlways)
         return existing;
@@ -320,6 +326,17 @@ std::int32_t WriteFile(File &file, const void *buffer, std::uint32_t count, std:
             file.position_ = start;
     }
     return code;
+}
+
+std::int32_t TruncateFile(File &file, std::int64_t size)
+{
+    if (file.IsNull())
+        return InvalidHandle;
+    if (size < 0)
+        return NegativeSeek;
+    if (RetryOnInterrupt([&] { return Calls().Ftruncate(file.fd_, size); }) == -1)
+        return CodeFromErrno(errno);
+    return SeekFile(file, size);
 }
 
 std::int32_t SeekFile(File &file, std::int64_t position)

@@ -15,6 +15,7 @@ namespace host {
 enum class Disposition {
     OpenExisting,  // fail with FileNotFound when missing
     CreateAlways,  // create, or empty an existing file
+    CreateNew,     // create, or fail with FileExists when present
 };
 
 // A host file handle: a plain value, closed only by CloseFile. The null handle stands for a
@@ -38,6 +39,7 @@ private:
     friend void SkipRead(File &, std::uint32_t);
     friend std::int32_t WriteFile(File &, const void *, std::uint32_t, std::uint32_t &);
     friend std::int32_t SeekFile(File &, std::int64_t);
+    friend std::int32_t TruncateFile(File &, std::int64_t);
     friend std::int32_t FilePosition(const File &, std::int64_t &);
     friend std::int32_t FileSize(const File &, std::int64_t &);
     friend std::int32_t CloseFile(File &);
@@ -97,6 +99,10 @@ std::int32_t WriteFile(File &file, const void *buffer, std::uint32_t count, std:
 std::int32_t SeekFile(File &file, std::int64_t position);
 std::int32_t FilePosition(const File &file, std::int64_t &position);
 std::int32_t FileSize(const File &file, std::int64_t &size);
+
+// Cuts the file back (or extends it) to `size` bytes and moves the position there; for a regular
+// file only.
+std::int32_t TruncateFile(File &file, std::int64_t size);
 
 // Closes the file and leaves the handle null, even when the close reports a failure.
 std::int32_t CloseFile(File &file);

@@ -47,14 +47,6 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 
 QString GuardedApplication::Title() { return StoredTitle(); }
 
-QString ErrorBoxText(const QString &message)
-{
-    // Only a text ending in "." or in a character of lower code counts as finished.
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
-}
-
 QString ApplicationTitleFromPath(const QString &executablePath)
 {
     const QString fileName =

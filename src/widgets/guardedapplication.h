@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exceptions.h"  // ErrorBoxText
+
 #include <QApplication>
 #include <QString>
 
@@ -20,10 +22,6 @@ public:
     // first character. Fixed at start-up.
     static QString Title();
 };
-
-// The error box's text for an exception message: a "." is appended unless the message is empty
-// or already ends in "." or a character of lower code.
-QString ErrorBoxText(const QString &message);
 
 // The application title for an executable path: its file name cut before the first ".",
 // with every character but the first in lower case.

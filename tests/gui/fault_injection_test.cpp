@@ -104,22 +104,6 @@ std::vector<int> FailuresAt(SystemCall call, std::size_t index)
     return {all[index % all.size()]};
 }
 
-// The codes a failure of `call` may show: its own, and for a missing file also the code of a
-// missing directory, which the file layer tells apart by looking at the directory. An entry gone
-// from its folder after its file was opened means another process deleted it, and a lock refused
-// for a lock held elsewhere means another open holds the file: both are sharing violations.
-std::vector<std::int32_t> CodesFor(SystemCall call, int error)
-{
-    if (error == ENOENT
-        && (call == SystemCall::Stat || call == SystemCall::Lstat || call == SystemCall::Fstatat))
-        return {host::FileNotFound, host::PathNotFound, host::SharingViolation};
-    if (error == ENOENT)
-        return {host::FileNotFound, host::PathNotFound};
-    if (error == EACCES && call == SystemCall::FcntlLock)
-        return {host::SharingViolation};
-    return {host::CodeFromErrno(error)};
-}
-
 // Whether a run failed at `index` went on by calls the run without failures never makes. A call
 // made again after EINTR is the same path.
 bool TookAnotherPath(const std::vector<SystemCall> &clean, const std::vector<SystemCall> &trace,

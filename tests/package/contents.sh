@@ -17,7 +17,12 @@ for want in ./usr/bin/videoteka \
             ./usr/share/doc/videoteka/copyright \
             ./usr/share/doc/videoteka/changelog.gz \
             ./usr/share/man/man1/videoteka.1.gz \
-            ./usr/share/man/ru/man1/videoteka.1.gz; do
+            ./usr/share/man/ru/man1/videoteka.1.gz \
+            ./usr/bin/videoteka-films \
+            ./usr/share/man/man1/videoteka-films.1.gz \
+            ./usr/share/man/ru/man1/videoteka-films.1.gz \
+            ./usr/share/doc/videoteka/examples/films.tsv \
+            ./usr/share/doc/videoteka/examples/films.dat; do
     grep -qxF "$want" <<<"$files" || fail "$want is not in the package"
 done
 stray=$(grep -v '^\./usr/' <<<"$files" || true)
@@ -58,4 +63,10 @@ for item in "${items[@]}"; do
     done
     $met || fail "dependency not met on this machine: $item"
 done
+# The film command needs Qt Core alone, and its sample record file lists as its source says.
+films=$out/root/usr/bin/videoteka-films
+readelf --dynamic "$films" | grep -E 'NEEDED.*libQt6(Gui|Widgets)' && fail "videoteka-films needs Qt's GUI"
+examples=$out/root/usr/share/doc/videoteka/examples
+LC_ALL=C "$films" list --header "$examples/films.dat" | cmp - "$examples/films.tsv" \
+    || fail "films.dat does not list as films.tsv"
 echo "contents: passed"

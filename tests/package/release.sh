@@ -38,4 +38,12 @@ done
 # Where man looks for Russian pages: `man -L ru videoteka` shows this one.
 MANPATH=$root/usr/share/man man -L ru videoteka 2>/dev/null | grep -q '^ИМЯ$' \
     || fail "man -L ru videoteka shows no Russian page"
+# The film command's pages, English and Russian, and the command itself name the version too.
+for films_page in man1/videoteka-films.1.gz ru/man1/videoteka-films.1.gz; do
+    page=$(zcat "$root/usr/share/man/$films_page")
+    grep -q "^\.TH VIDEOTEKA-FILMS 1 [^ ]* \"videoteka $version\"" <<<"$page" \
+        || fail "$films_page is not that of videoteka $version: $(grep '^\.TH' <<<"$page")"
+done
+[ "$("$root/usr/bin/videoteka-films" --version)" = "videoteka-films $version" ] \
+    || fail "videoteka-films --version: $("$root/usr/bin/videoteka-films" --version)"
 echo "release: $version, $(wc -l <<<"$changes") release(s)"

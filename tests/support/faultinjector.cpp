@@ -1,5 +1,6 @@
 #include "faultinjector.h"
 
+#include "hosterrors.h"
 #include "systemcalls.h"
 
 #include <cerrno>
@@ -195,3 +196,15 @@ void FaultInjector::Start(std::vector<Fault> faults)
 void FaultInjector::Stop() { Current().Active = false; }
 
 const std::vector<SystemCall> &FaultInjector::Trace() const { return Current().Trace; }
+
+std::vector<std::int32_t> CodesFor(SystemCall call, int error)
+{
+    if (error == ENOENT
+        && (call == SystemCall::Stat || call == SystemCall::Lstat || call == SystemCall::Fstatat))
+        return {host::FileNotFound, host::PathNotFound, host::SharingViolation};
+    if (error == ENOENT)
+        return {host::FileNotFound, host::PathNotFound};
+    if (error == EACCES && call == SystemCall::FcntlLock)
+        return {host::SharingViolation};
+    return {host::CodeFromErrno(error)};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Makes the file layer's system calls fail on purpose. While a run goes on, every call is
@@ -56,3 +57,10 @@ public:
     // The calls of the last run, in order.
     const std::vector<SystemCall> &Trace() const;
 };
+
+// The result codes a failure of `call` may show: its own, and for a missing file also the code of
+// a missing directory, which the file layer tells apart by looking at the directory. An entry
+// gone from its folder after its file was opened means another process deleted it, and a lock
+// refused for a lock held elsewhere means another open holds the file: both are sharing
+// violations.
+std::vector<std::int32_t> CodesFor(SystemCall call, int error);

@@ -1,0 +1,282 @@
+#include "recordencoder.h"
+
+#include "codepage.h"
+
+#include <QString>
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t TitleCapacity = sizeof(TFilm::Title) - 1;
+constexpr std::size_t CountryCapacity = sizeof(TFilm::Country) - 1;
+constexpr long double LargestText = 1.79769313486232E308L;
+
+// How a text is named in a message: quoted, cut when long.
+std::string Quoted(std::string_view text)
+{
+    constexpr std::size_t Shown = 80;
+    if (text.size() <= Shown)
+        return "\"" + std::string(text) + "\"";
+    std::size_t cut = Shown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;  // not inside a character
+    return "\"" + std::string(text.substr(0, cut)) + "...\"";
+}
+
+std::string CharacterName(char32_t point)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(point));
+    const QString character = QString::fromUcs4(&point, 1);
+    if (point < 0x20 || point == 0x7F)
+        return std::string("the character ") + code;
+    return "the character \"" + character.toStdString() + "\" (" + code + ")";
+}
+
+// Decodes the UTF-8 sequence at `at`; false when it is not valid UTF-8.
+bool NextPoint(std::string_view text, std::size_t &at, char32_t &point)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(at);
+    if (first < 0x80) {
+        point = first;
+        ++at;
+        return true;
+    }
+    int more = 0;
+    char32_t least = 0;
+    if ((first & 0xE0) == 0xC0) {
+        more = 1, point = first & 0x1F, least = 0x80;
+    } else if ((first & 0xF0) == 0xE0) {
+        more = 2, point = first & 0x0F, least = 0x800;
+    } else if ((first & 0xF8) == 0xF0) {
+        more = 3, point = first & 0x07, least = 0x10000;
+    } else {
+        return false;
+    }
+    if (at + static_cast<std::size_t>(more) >= text.size())
+        return false;
+    for (int i = 1; i <= more; ++i) {
+        const unsigned char next = byte(at + static_cast<std::size_t>(i));
+        if ((next & 0xC0) != 0x80)
+            return false;
+        point = (point << 6) | (next & 0x3F);
+    }
+    if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return false;
+    at += static_cast<std::size_t>(more) + 1;
+    return true;
+}
+
+std::string TooLong(std::size_t bytes, std::size_t capacity, int page)
+{
+    return "takes " + std::to_string(bytes) + " bytes in code page " + std::to_string(page) + ", "
+           + std::to_string(bytes - capacity) + " more than the " + std::to_string(capacity)
+           + " the field holds";
+}
+
+std::string NotHeld(char32_t point, int page)
+{
+    return CharacterName(point) + " has no byte in code page " + std::to_string(page);
+}
+
+}  // namespace
+
+const char *FieldName(FilmField field)
+{
+    switch (field) {
+    case FilmField::Title:
+        return "title";
+    case FilmField::Genre:
+        return "genre";
+    case FilmField::Country:
+        return "country";
+    case FilmField::Year:
+        return "year";
+    case FilmField::Duration:
+        return "duration";
+    }
+    return "";
+}
+
+RecordEncoder::RecordEncoder(const CodePage &page, QChar separator)
+    : page_(page), separator_(separator.unicode())
+{
+    if (page.IsMultiByte())
+        return;
+    bytes_.assign(0x10000, -1);
+    // Decoding each byte gives the characters the page holds; where two bytes give one
+    // character (U+FFFD for the undefined ones), the first is kept, and U+FFFD itself is not
+    // held.
+    for (int byte = 255; byte >= 0; --byte) {
+        const char c = static_cast<char>(byte);
+        const QString decoded = page.Decode(&c, 1);
+        if (decoded.size() == 1 && decoded.front() != QChar(0xFFFD))
+            bytes_[decoded.front().unicode()] = static_cast<std::int16_t>(byte);
+    }
+}
+
+std::optional<std::string> RecordEncoder::EncodeText(std::string_view text, std::uint8_t *field,
+                                                     std::size_t capacity) const
+{
+    if (bytes_.empty())
+        return EncodeTextMultiByte(text, field, capacity);
+    std::size_t count = 0;
+    std::size_t at = 0;
+    std::uint8_t *characters = field + 1;
+    while (at < text.size()) {
+        char32_t point = 0;
+        if (!NextPoint(text, at, point))
+            return "the text is not valid UTF-8";
+        const int byte = point < 0x10000 ? bytes_[point] : -1;
+        if (byte < 0)
+            return NotHeld(point, page_.Number());
+        if (count < capacity)
+            characters[count] = static_cast<std::uint8_t>(byte);
+        ++count;
+    }
+    if (count > capacity)
+        return Quoted(text) + " " + TooLong(count, capacity, page_.Number());
+    field[0] = static_cast<std::uint8_t>(count);
+    return std::nullopt;
+}
+
+std::optional<std::string> RecordEncoder::EncodeTextMultiByte(std::string_view text,
+                                                              std::uint8_t *field,
+                                                              std::size_t capacity) const
+{
+    std::size_t at = 0;
+    QByteArray encoded;
+    while (at < text.size()) {
+        char32_t point = 0;
+        if (!NextPoint(text, at, point))
+            return "the text is not valid UTF-8";
+        const QString character = QString::fromUcs4(&point, 1);
+        const QByteArray bytes = page_.Encode(character);
+        if (page_.Decode(bytes.constData(), static_cast<std::size_t>(bytes.size())) != character)
+            return NotHeld(point, page_.Number());
+        encoded += bytes;
+    }
+    const auto count = static_cast<std::size_t>(encoded.size());
+    if (count > capacity)
+        return Quoted(text) + " " + TooLong(count, capacity, page_.Number());
+    field[0] = static_cast<std::uint8_t>(count);
+    std::memcpy(field + 1, encoded.constData(), count);
+    return std::nullopt;
+}
+
+std::optional<FieldProblem>
+RecordEncoder::Encode(const std::array<std::string_view, FilmColumnCount> &texts, TFilm &film) const
+{
+    std::memset(&film, 0, sizeof film);
+    if (auto why = EncodeText(texts[0], film.Title, TitleCapacity))
+        return FieldProblem{FilmField::Title, std::move(*why)};
+    if (auto why = EncodeText(texts[1], film.Genre, TitleCapacity))
+        return FieldProblem{FilmField::Genre, std::move(*why)};
+    if (auto why = EncodeText(texts[2], film.Country, CountryCapacity))
+        return FieldProblem{FilmField::Country, std::move(*why)};
+    if (auto why = ParseYear(texts[3], film.Year))
+        return FieldProblem{FilmField::Year, std::move(*why)};
+    double duration = 0;
+    if (auto why = ParseDuration(texts[4], separator_, duration))
+        return FieldProblem{FilmField::Duration, std::move(*why)};
+    std::memcpy(&film.Duration, &duration, sizeof duration);
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseYear(std::string_view text, std::uint8_t &year)
+{
+    unsigned long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool digitsOnly =
+        !text.empty() && text.front() != '+' && end == text.data() + text.size();
+    if (!digitsOnly && !(error == std::errc::result_out_of_range && text.front() != '-'))
+        return Quoted(text) + " is not a whole number from 0 to 255";
+    if (error == std::errc::result_out_of_range || value > 255) {
+        std::string why = std::string(text) + " does not fit the record's one byte (0 to 255)";
+        if (text.size() == 4) {
+            why += ": a four-digit year does not fit";
+            if (value >= 1900 && value <= 1900 + 255)
+                why += "; counted from 1900, as the sample film list does, it is "
+                       + std::to_string(value - 1900);
+        }
+        return why;
+    }
+    year = static_cast<std::uint8_t>(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseDuration(std::string_view text, char16_t separator,
+                                         double &duration)
+{
+    if (text == "NAN") {
+        duration = std::numeric_limits<double>::quiet_NaN();
+        return std::nullopt;
+    }
+    if (text == "INF" || text == "-INF") {
+        duration = text == "INF" ? std::numeric_limits<double>::infinity()
+                                 : -std::numeric_limits<double>::infinity();
+        return std::nullopt;
+    }
+    // The shape the window writes: [-]digits[sep digits][E[-]digits], "." or the separator.
+    std::string plain(text);
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < plain.size() && plain[at] >= '0' && plain[at] <= '9')
+            ++at;
+        return at > start;
+    };
+    bool shaped = true;
+    if (at < plain.size() && plain[at] == '-')
+        ++at;
+    bool whole = digits();
+    bool fraction = false;
+    if (at < plain.size()
+        && (plain[at] == '.' || (separator < 0x80 && plain[at] == static_cast<char>(separator)))) {
+        plain[at++] = '.';
+        fraction = digits();
+    }
+    shaped = whole || fraction;
+    if (shaped && at < plain.size() && (plain[at] == 'E' || plain[at] == 'e')) {
+        ++at;
+        if (at < plain.size() && (plain[at] == '-' || plain[at] == '+'))
+            ++at;
+        shaped = digits();
+    }
+    shaped = shaped && at == plain.size();
+    const char *first = plain.data();
+    if (shaped && plain.find('+') != std::string::npos) {
+        // from_chars takes no plus sign in the exponent.
+        plain.erase(plain.find('+'), 1);
+    }
+    const char *last = plain.data() + plain.size();
+    first = plain.data();
+    if (!shaped)
+        return Quoted(text)
+               + " is not a number (digits with \".\" for a fraction, or NAN, INF, -INF)";
+    const auto [end, error] = std::from_chars(first, last, duration);
+    if (error == std::errc::result_out_of_range) {
+        long double wide = 0;
+        std::from_chars(first, last, wide);
+        const long double magnitude = wide < 0 ? -wide : wide;
+        // The window writes the largest double as 1.79769313486232E308, past it by rounding.
+        if (magnitude >= 1 && magnitude <= LargestText) {
+            duration =
+                wide < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+            return std::nullopt;
+        }
+        // Too small gives zero.
+        if (magnitude < 1) {
+            duration = plain.front() == '-' ? -0.0 : 0.0;
+            return std::nullopt;
+        }
+        return Quoted(text) + " is larger than the largest duration a record holds";
+    }
+    if (error != std::errc() || end != last)
+        return Quoted(text) + " is not a number";
+    return std::nullopt;
+}

@@ -1,0 +1,281 @@
+// The record encoder and the readers and writers of lines, with tables of cases: what becomes of
+// each text, and what each bad text is told.
+#include "delimited.h"
+#include "filmrecord.h"
+#include "numbertext.h"
+#include "recordencoder.h"
+#include "russiancodepage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+const auto *const Environment = testing::AddGlobalTestEnvironment(new RussianAnsiCodePage);
+
+using Texts = std::array<std::string_view, FilmColumnCount>;
+
+TFilm Encoded(const Texts &texts)
+{
+    const RecordEncoder encoder(AnsiCodePage(), QLatin1Char(','));
+    TFilm film;
+    const auto problem = encoder.Encode(texts, film);
+    EXPECT_FALSE(problem) << (problem ? problem->Why : "");
+    return film;
+}
+
+QByteArray BytesOf(const TFilm &film)
+{
+    return QByteArray(reinterpret_cast<const char *>(&film), sizeof film);
+}
+
+TEST(RecordEncoder, MakesTheRecordAHandBuiltOneIsWithZeroPadding)
+{
+    const TFilm made = Encoded({"Время ведьм", "фэнтези", "Россия", "112", "1.5"});
+    EXPECT_EQ(BytesOf(made),
+              BytesOf(MakeFilm(QStringLiteral("Время ведьм"), QStringLiteral("фэнтези"),
+                               QStringLiteral("Россия"), 112, 1.5)));
+}
+
+TEST(RecordEncoder, FillsEachFieldToItsCapacity)
+{
+    const std::string twenty(20, 'a');
+    const std::string fifteen(15, 'b');
+    const TFilm made = Encoded({twenty, twenty, fifteen, "0", "0"});
+    EXPECT_EQ(made.Title[0], 20);
+    EXPECT_EQ(made.Genre[0], 20);
+    EXPECT_EQ(made.Country[0], 15);
+    EXPECT_EQ(CellText(made, 0), QString::fromStdString(twenty));
+    EXPECT_EQ(CellText(made, 2), QString::fromStdString(fifteen));
+}
+
+TEST(RecordEncoder, AZeroCharacterIsACharacter)
+{
+    const TFilm made = Encoded({std::string_view("a\0b", 3), "", "", "7", "0"});
+    EXPECT_EQ(made.Title[0], 3);
+    EXPECT_EQ(CellText(made, 0), QString(QStringLiteral("a")) + QChar(0) + QLatin1Char('b'));
+}
+
+struct BadCase {
+    const char *Name;
+    std::array<const char *, FilmColumnCount> Texts;
+    FilmField Field;
+    const char *Why;  // a part of the message
+};
+
+void PrintTo(const BadCase &bad, std::ostream *out) { *out << bad.Name; }
+
+class BadText : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadText, NamesTheFieldAndWhy)
+{
+    const BadCase &bad = GetParam();
+    const RecordEncoder encoder(AnsiCodePage(), QLatin1Char('.'));
+    TFilm film;
+    const Texts texts{bad.Texts[0], bad.Texts[1], bad.Texts[2], bad.Texts[3], bad.Texts[4]};
+    const auto problem = encoder.Encode(texts, film);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->Field, bad.Field);
+    EXPECT_NE(problem->Why.find(bad.Why), std::string::npos) << problem->Why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadText,
+    testing::Values(
+        BadCase{"TitleOneByteTooLong",
+                {"123456789012345678901", "", "", "1", "1"},
+                FilmField::Title,
+                "takes 21 bytes in code page 1251, 1 more than the 20 the field holds"},
+        BadCase{"GenreOfCyrillicTooLong",
+                {"", "ааааааааааааааааааааааа", "", "1", "1"},
+                FilmField::Genre,
+                "takes 23 bytes in code page 1251, 3 more than the 20"},
+        BadCase{"CountrySixteen",
+                {"", "", "1234567890123456", "1", "1"},
+                FilmField::Country,
+                "16 bytes in code page 1251, 1 more than the 15"},
+        BadCase{"CharacterNotInTheCodePage",
+                {"Семь самураев 七人の侍", "", "", "1", "1"},
+                FilmField::Title,
+                "\"七\" (U+4E03) has no byte in code page 1251"},
+        BadCase{"NotUtf8",
+                {"", "\xff\xfe", "", "1", "1"},
+                FilmField::Genre,
+                "the text is not valid UTF-8"},
+        BadCase{"FourDigitYear",
+                {"", "", "", "1994", "1"},
+                FilmField::Year,
+                "1994 does not fit the record's one byte (0 to 255): a four-digit year"},
+        BadCase{"Year256", {"", "", "", "256", "1"}, FilmField::Year, "256 does not fit"},
+        BadCase{"NegativeYear",
+                {"", "", "", "-1", "1"},
+                FilmField::Year,
+                "\"-1\" is not a whole number from 0 to 255"},
+        BadCase{"YearWithFraction",
+                {"", "", "", "19.5", "1"},
+                FilmField::Year,
+                "is not a whole number"},
+        BadCase{"EmptyYear", {"", "", "", "", "1"}, FilmField::Year, "is not a whole number"},
+        BadCase{"DurationWord",
+                {"", "", "", "1", "полтора"},
+                FilmField::Duration,
+                "\"полтора\" is not a number"},
+        BadCase{"DurationTwoPoints",
+                {"", "", "", "1", "1.2.3"},
+                FilmField::Duration,
+                "is not a number"},
+        BadCase{"DurationEmpty", {"", "", "", "1", ""}, FilmField::Duration, "is not a number"},
+        BadCase{"DurationLowerCaseNan",
+                {"", "", "", "1", "nan"},
+                FilmField::Duration,
+                "is not a number"},
+        BadCase{"DurationOtherSeparator",
+                {"", "", "", "1", "1,5"},
+                FilmField::Duration,
+                "is not a number"},
+        BadCase{"DurationTooLarge",
+                {"", "", "", "1", "1E309"},
+                FilmField::Duration,
+                "is larger than the largest duration"}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+// Every text the window writes for a duration reads back to a value written the same way.
+TEST(ParseDuration, ReadsBackWhatTheWindowWrites)
+{
+    std::vector<double> values{90,
+                               1.5,
+                               0.1,
+                               0.0001,
+                               0.00001,
+                               0.000099999,
+                               1.5e-7,
+                               999999999999999.0,
+                               999999999999999.9,
+                               1e15,
+                               1e16,
+                               123456789012345678.0,
+                               1.0 / 3,
+                               2.0 / 3,
+                               -2.5,
+                               -0.0,
+                               1e100,
+                               std::numeric_limits<double>::max(),
+                               -std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::denorm_min(),
+                               std::numeric_limits<double>::min(),
+                               1234567890123445.0,
+                               865.6067342856295,
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(),
+                               DurationFromBits(0xFFF8000000000001)};
+    std::uint64_t state = 88172645463325252u;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        const double value = DurationFromBits(state);
+        if (!IsSignallingNan(value))
+            values.push_back(value);
+    }
+    for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+        for (const double value : values) {
+            QChar written[NumberTextRoom];
+            const QString text(written, PutGeneralNumber(value, written, separator));
+            double read = 0;
+            const auto why = ParseDuration(text.toStdString(), separator.unicode(), read);
+            ASSERT_FALSE(why) << text.toStdString() << ": " << why.value_or("");
+            QChar again[NumberTextRoom];
+            EXPECT_EQ(QString(again, PutGeneralNumber(read, again, separator)), text);
+        }
+    }
+}
+
+TEST(ParseDuration, TakesPointOrTheSeparatorAndAnExponentEitherCase)
+{
+    struct Case {
+        const char *Text;
+        double Value;
+    };
+    for (const Case &c :
+         {Case{"1,5", 1.5}, Case{"1.5", 1.5}, Case{"-0,25", -0.25}, Case{"2e3", 2000},
+          Case{"1.5E-7", 1.5e-7}, Case{".5", 0.5}, Case{"7.", 7}, Case{"1E-400", 0}}) {
+        double read = -1;
+        const auto why = ParseDuration(c.Text, u',', read);
+        ASSERT_FALSE(why) << c.Text << ": " << why.value_or("");
+        EXPECT_EQ(read, c.Value) << c.Text;
+    }
+}
+
+struct LineCase {
+    const char *Name;
+    FieldFormat Format;
+    const char *Text;
+    std::vector<std::vector<std::string>> Lines;
+};
+
+void PrintTo(const LineCase &c, std::ostream *out) { *out << c.Name; }
+
+class Lines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(Lines, SplitIntoTheirFields)
+{
+    const LineCase &c = GetParam();
+    DelimitedReader reader(c.Text, c.Format);
+    std::vector<std::vector<std::string>> lines;
+    std::vector<std::string> fields;
+    std::string error;
+    while (reader.Next(fields, error))
+        lines.push_back(fields);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(lines, c.Lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Lines,
+    testing::Values(
+        LineCase{"TsvEmpty", FieldFormat::Tsv, "", {}},
+        LineCase{"TsvNoLastBreak", FieldFormat::Tsv, "a\tb\n\tc", {{"a", "b"}, {"", "c"}}},
+        LineCase{"TsvCrLf", FieldFormat::Tsv, "a\t1\r\nb\t2\r\n", {{"a", "1"}, {"b", "2"}}},
+        LineCase{"TsvEmptyLine", FieldFormat::Tsv, "a\n\nb\n", {{"a"}, {""}, {"b"}}},
+        LineCase{"TsvQuotesAreText", FieldFormat::Tsv, "\"a,b\"\n", {{"\"a,b\""}}},
+        LineCase{"CsvPlain", FieldFormat::Csv, "a,b,,c\n", {{"a", "b", "", "c"}}},
+        LineCase{"CsvQuoted",
+                 FieldFormat::Csv,
+                 "\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\r\nx,y\r\n",
+                 {{"a,b", "say \"hi\"", "two\nlines"}, {"x", "y"}}},
+        LineCase{"CsvEmptyQuoted", FieldFormat::Csv, "\"\",1", {{"", "1"}}}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(Lines, AnUnclosedQuoteIsAnError)
+{
+    DelimitedReader reader("a,\"b\n", FieldFormat::Csv);
+    std::vector<std::string> fields;
+    std::string error;
+    EXPECT_FALSE(reader.Next(fields, error));
+    EXPECT_EQ(error, "a quoted field is not closed");
+}
+
+TEST(Lines, WrittenFieldsReadBack)
+{
+    const std::vector<QString> texts{QStringLiteral("plain"),      QStringLiteral("a,b"),
+                                     QStringLiteral("\"quoted\""), QStringLiteral("two\nlines"),
+                                     QStringLiteral("ёж"),         QString()};
+    std::string line;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        AppendField(line, texts[i], FieldFormat::Csv, i == 0);
+    line += "\n";
+    DelimitedReader reader(line, FieldFormat::Csv);
+    std::vector<std::string> fields;
+    std::string error;
+    ASSERT_TRUE(reader.Next(fields, error));
+    ASSERT_EQ(fields.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(QString::fromStdString(fields[i]), texts[i]);
+    EXPECT_FALSE(reader.Next(fields, error));
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// `list` in-process on real files: the texts the window's table shows, tab- or comma-separated,
+// and the stops of the window's listing, each with the record's number and the lines before it.
+#include "filmcommands.h"
+#include "filmrecord.h"
+#include "filmserror.h"
+#include "qtprinters.h"
+#include "russiancodepage.h"
+#include "samplefilms.h"
+#include "scratchfolder.h"
+#include "systemcalls.h"
+#include "textoutput.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+const auto *const Environment = testing::AddGlobalTestEnvironment(new RussianAnsiCodePage);
+
+class FilmsListing : public testing::Test, protected ScratchFolder {
+protected:
+    // Lists the file into a scratch file; returns the failure's message, empty when none.
+    QString List(const ListOptions &options = {})
+    {
+        const int fd = ::open(QFile::encodeName(Path(QStringLiteral("out"))).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        QString failure;
+        {
+            TextOutput out(fd);
+            try {
+                ListFilms(Path(QStringLiteral("films.dat")), options, out);
+            } catch (const FilmsError &error) {
+                failure = error.Message();
+                code = error.Code;
+            }
+        }
+        ::close(fd);
+        listed = QString::fromUtf8(ReadBytes(QStringLiteral("out")));
+        return failure;
+    }
+
+    // The line the window's row shows, tab-separated.
+    static QString Row(const SampleFilm &film) { return film.Row.join(u'\t') + u'\n'; }
+
+    QString listed;
+    std::int32_t code = 0;
+};
+
+TEST_F(FilmsListing, WritesTheRowsTheWindowShows)
+{
+    WriteBytes(QStringLiteral("films.dat"),
+               RecordBytes({Witches().Record, Carrot().Record, Boy().Record}));
+    EXPECT_EQ(List({FieldFormat::Tsv, true}), QString());
+    EXPECT_EQ(listed,
+              QStringLiteral("Название фильма\tжанр\tСтрана\tГод выпуска\tПродолжительность\n")
+                  + Row(Witches()) + Row(Carrot()) + Row(Boy()));
+}
+
+TEST_F(FilmsListing, CsvQuotesWhatNeedsIt)
+{
+    WriteBytes(QStringLiteral("films.dat"),
+               RecordBytes({MakeFilm(QStringLiteral("Он сказал \"нет\""), QStringLiteral("a,b"),
+                                     QString(), 7, -2.5)}));
+    EXPECT_EQ(List({FieldFormat::Csv, false}), QString());
+    EXPECT_EQ(listed, QStringLiteral("\"Он сказал \"\"нет\"\"\",\"a,b\",,7,-2.5\n"));
+}
+
+TEST_F(FilmsListing, APartialLastRecordIsNotListed)
+{
+    WriteBytes(QStringLiteral("films.dat"),
+               RecordBytes({Witches().Record, Carrot().Record}).left(72 + 71));
+    EXPECT_EQ(List(), QString());
+    EXPECT_EQ(listed, Row(Witches()));
+}
+
+TEST_F(FilmsListing, StopsAtASignallingNanAfterTheLinesBefore)
+{
+    WriteBytes(QStringLiteral("films.dat"),
+               RecordBytes({Witches().Record, Broken().Record, Boy().Record}));
+    EXPECT_EQ(List(), Path(QStringLiteral("films.dat"))
+                          + QStringLiteral(": record 2: Invalid floating point operation."));
+    EXPECT_EQ(listed, Row(Witches()));
+}
+
+TEST_F(FilmsListing, AMissingFileSaysSo)
+{
+    EXPECT_EQ(List(), Path(QStringLiteral("films.dat")) + QStringLiteral(": File not found."));
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(listed, QString());
+}
+
+// The size query says a record more than the file gives, as when the file is cut shorter between
+// the query and the read.
+int FstatOneRecordLonger(int fd, struct stat *status)
+{
+    const int result = host::RealSystemCalls().Fstat(fd, status);
+    if (result == 0 && S_ISREG(status->st_mode))
+        status->st_size += sizeof(TFilm);
+    return result;
+}
+
+TEST_F(FilmsListing, StopsAtAShortReadAfterTheLinesBefore)
+{
+    WriteBytes(QStringLiteral("films.dat"), RecordBytes({Witches().Record, Carrot().Record}));
+    host::SystemCalls lying = host::RealSystemCalls();
+    lying.Fstat = &FstatOneRecordLonger;
+    const host::SystemCalls previous = host::ReplaceSystemCalls(lying);
+    // Record by record, as a listing reads a block whose read failed.
+    const QString failure = List({FieldFormat::Tsv, false, false});
+    host::ReplaceSystemCalls(previous);
+    EXPECT_EQ(failure, Path(QStringLiteral("films.dat"))
+                           + QStringLiteral(": record 3: Read beyond end of file."));
+    EXPECT_EQ(code, 100);
+    EXPECT_EQ(listed, Row(Witches()) + Row(Carrot()));
+}
+
+TEST_F(FilmsListing, ReadsOnlyAFileTheUserMayOnlyRead)
+{
+    WriteBytes(QStringLiteral("films.dat"), RecordBytes({Witches().Record}));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path(QStringLiteral("films.dat"))).constData(), 0444), 0);
+    EXPECT_EQ(List(), QString());
+    EXPECT_EQ(listed, Row(Witches()));
+}
+
+}  // namespace
