@@ -371,6 +371,8 @@ int main(int argc, char **argv)
     reporter.PrintRatio("window/floor at 10,000,000", "Window/10000000", "Floor/10000000", 1.5);
     reporter.PrintRatio("Window t(10,000,000)/t(1,000,000)", "Window/10000000", "Window/1000000",
                         11);
+    // What the machine itself makes of ten times the records, for the line above.
+    reporter.PrintRatio("Floor t(10,000,000)/t(1,000,000)", "Floor/10000000", "Floor/1000000", 11);
     for (const char *kind : {"Raw", "Host", "Floor", "Window", "NoProgress"}) {
         const std::string label = std::string(kind) + " t(1,000,000)/t(100,000)";
         reporter.PrintRatio(label.c_str(), std::string(kind) + "/1000000",
