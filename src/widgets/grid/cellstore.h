@@ -39,12 +39,17 @@ public:
     void SetRecord(int row, int format, const void *record);
 
 private:
-    static constexpr int PageRows = 4096;
+    // A page's records in a huge page of their own, offered to the kernel as one: a million
+    // records then take a few dozen page faults rather than tens of thousands, which on a
+    // virtual machine cost more than the listing itself.
+    struct HugePageDeleter {
+        void operator()(std::byte *records) const;
+    };
 
-    // Records of PageRows rows, allocated on the first record of the page and touched only where
-    // rows are filled, so that a page costs memory as its rows are listed.
+    // The records of pageRows_ rows, allocated on the first record of the page and touched only
+    // where rows are filled.
     struct Page {
-        std::unique_ptr<std::byte[]> Records;
+        std::unique_ptr<std::byte, HugePageDeleter> Records;
         std::unique_ptr<std::uint16_t[]> Formats;  // of each row's record, 0 for none
     };
 
@@ -63,6 +68,7 @@ private:
 
     std::vector<KnownFormat> formats_;  // format n is formats_[n - 1]
     std::size_t recordSize_ = 0;        // of the records pages keep, fixed by the first one
+    int pageRows_ = 1;                  // the records of a huge page
 };
 
 }  // namespace grid::internal
