@@ -1,7 +1,8 @@
 // How fast "Открыть файл" lists large record files, against reading the file alone and against
-// the same listing without a window, and how much memory the window keeps per listed record.
+// the least any listing must do, and how much memory the window keeps per listed record.
 #include "ratioreporter.h"
 #include "recordfiles.h"
+#include "sparsefile.h"
 
 #include "Unit1.h"
 #include "fileslots.h"
@@ -14,20 +15,24 @@
 #include "pushbutton.h"
 #include "taskprogress.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -97,26 +102,43 @@ void Host(benchmark::State &state)
     }
 }
 
-// The listing's slot operations and the five cell texts of each record made at once, as a listing
-// made them before its rows kept their records; without a window.
-void Bare(benchmark::State &state)
+// What any listing must do: the file read in blocks of 64 KiB, as a listing reads a regular file,
+// and each record copied into fresh memory kept for its row. Returns the rows; `copied` is set to
+// the records copied.
+std::unique_ptr<TFilm[]> FloorOnce(const QByteArray &path, std::size_t records, std::size_t &copied)
 {
-    const QString path = Files().File(int(state.range(0)));
-    RecordSlot slot;
-    TFilm film;
-    FilmCellBuffer cellText;
-    for (auto _ : state) {
-        ListFilmFile(
-            slot, path, film, [] {},
-            [&] {
-                for (int column = 0; column < FilmColumnCount; ++column) {
-                    QStringView text = FilmCellText(film, column, cellText);
-                    benchmark::DoNotOptimize(text);
-                }
-                return true;
-            });
+    auto rows = std::make_unique_for_overwrite<TFilm[]>(records);
+    std::vector<std::byte> block(64 * 1024);
+    const int fd = open(path.constData(), O_RDONLY);
+    std::size_t row = 0;
+    std::size_t held = 0;
+    for (ssize_t got; (got = read(fd, block.data() + held, block.size() - held)) > 0;) {
+        held += std::size_t(got);
+        std::size_t at = 0;
+        for (; held - at >= sizeof(TFilm) && row < records; at += sizeof(TFilm))
+            std::memcpy(&rows[row++], block.data() + at, sizeof(TFilm));
+        std::memmove(block.data(), block.data() + at, held - at);
+        held -= at;
     }
-    AssignName(slot, QString());
+    close(fd);
+    benchmark::DoNotOptimize(rows.get());
+    copied = row;
+    return rows;
+}
+
+void Floor(benchmark::State &state)
+{
+    const QByteArray path = QFile::encodeName(Files().File(int(state.range(0))));
+    for (auto _ : state) {
+        std::size_t copied = 0;
+        auto rows = FloorOnce(path, std::size_t(state.range(0)), copied);
+        // Let go of untimed, as the window's rows are.
+        state.PauseTiming();
+        rows.reset();
+        if (copied != std::size_t(state.range(0)))
+            state.SkipWithError("the file ended early");
+        state.ResumeTiming();
+    }
 }
 
 // A fresh main window, shown, with nothing listed yet.
@@ -234,6 +256,40 @@ int MeasureMemory(int records)
     return 0;
 }
 
+// One listing of a sparse file of `records` zero records, on the window or at the floor, as its
+// wall, user and system seconds: for sizes too large to list over and over.
+int TimeOnce(const char *kind, int records)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sparse.dat"));
+    if (const QString refusal = MakeSparseFile(path, {}, std::int64_t(records) * 72);
+        !refusal.isEmpty()) {
+        std::printf("no sparse file: %s\n", qPrintable(refusal));
+        return 1;
+    }
+    auto form = FreshWindow();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<TFilm[]> rows;
+    if (qstrcmp(kind, "floor") == 0) {
+        std::size_t copied = 0;
+        rows = FloorOnce(QFile::encodeName(path), std::size_t(records), copied);
+    } else {
+        ListOnWindow(*form, path);
+    }
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const auto seconds = [](const timeval &from, const timeval &to) {
+        return double(to.tv_sec - from.tv_sec) + double(to.tv_usec - from.tv_usec) / 1e6;
+    };
+    std::printf("%s, %d records: %.2f s wall, %.2f s user, %.2f s system\n", kind, records, wall,
+                seconds(before.ru_utime, after.ru_utime), seconds(before.ru_stime, after.ru_stime));
+    return 0;
+}
+
 double MemoryPerRecord(int records)
 {
     QProcess child;
@@ -245,8 +301,11 @@ double MemoryPerRecord(int records)
 }
 
 const std::pair<const char *, void (*)(benchmark::State &)> Listings[] = {
-    {"Raw", Raw}, {"Host", Host}, {"Bare", Bare}, {"Window", Window}, {"NoProgress", NoProgress},
+    {"Raw", Raw}, {"Host", Host}, {"Floor", Floor}, {"Window", Window}, {"NoProgress", NoProgress},
 };
+
+// Ten million records: the floor and the window only, the others read record by record.
+constexpr int Largest = 10'000'000;
 
 }  // namespace
 
@@ -258,6 +317,9 @@ int main(int argc, char **argv)
     InstallStringGridAccessibility();
     if (argc == 3 && qstrcmp(argv[1], "--memory") == 0)
         return MeasureMemory(atoi(argv[2]));
+    // listing_bench --once window|floor RECORDS
+    if (argc == 4 && qstrcmp(argv[1], "--once") == 0)
+        return TimeOnce(argv[2], atoi(argv[3]));
 
     // Each listing runs several times, in an order shuffled across all of them, and counts by its
     // fastest run: on a machine shared with other work that is the one least disturbed.
@@ -272,6 +334,13 @@ int main(int argc, char **argv)
                 ->Repetitions(repetitions)
                 ->Unit(benchmark::kMillisecond);
         }
+    }
+    for (const auto &[name, function] : {Listings[2], Listings[3]}) {
+        benchmark::RegisterBenchmark(name, function)
+            ->Arg(Largest)
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("Paint", Paint)
         ->Arg(0)
@@ -298,9 +367,13 @@ int main(int argc, char **argv)
     reporter.PrintRatio("window/host at 1,000,000", "Window/1000000", "Host/1000000", 1.15);
     reporter.PrintRatio("window/no progress at 1,000,000", "Window/1000000", "NoProgress/1000000",
                         1.03);
-    reporter.PrintRatio("window/bare at 1,000,000", "Window/1000000", "Bare/1000000", 1.5);
-    reporter.PrintRatio("bare/raw at 1,000,000", "Bare/1000000", "Raw/1000000", 3);
-    for (const char *kind : {"Raw", "Host", "Bare", "Window", "NoProgress"}) {
+    reporter.PrintRatio("window/floor at 1,000,000", "Window/1000000", "Floor/1000000", 1.5);
+    reporter.PrintRatio("window/floor at 10,000,000", "Window/10000000", "Floor/10000000", 1.5);
+    reporter.PrintRatio("Window t(10,000,000)/t(1,000,000)", "Window/10000000", "Window/1000000",
+                        11);
+    // What the machine itself makes of ten times the records, for the line above.
+    reporter.PrintRatio("Floor t(10,000,000)/t(1,000,000)", "Floor/10000000", "Floor/1000000", 11);
+    for (const char *kind : {"Raw", "Host", "Floor", "Window", "NoProgress"}) {
         const std::string label = std::string(kind) + " t(1,000,000)/t(100,000)";
         reporter.PrintRatio(label.c_str(), std::string(kind) + "/1000000",
                             std::string(kind) + "/100000", 11);
@@ -309,8 +382,8 @@ int main(int argc, char **argv)
     reporter.PrintRatio("paint of listed rows / of written texts", "Paint/0", "Paint/2", 2);
 
     const double bytes = MemoryPerRecord(1'000'000);
-    std::printf("%-44s %8.1f   (target at most 80)%s\n", "peak memory per listed record, bytes",
-                bytes, bytes >= 0 && bytes <= 80 ? "" : "   MISSED");
+    std::printf("%-44s %8.1f   (target at most 76)%s\n", "peak memory per listed record, bytes",
+                bytes, bytes >= 0 && bytes <= 76 ? "" : "   MISSED");
     benchmark::Shutdown();
     return 0;
 }

@@ -12,13 +12,20 @@
 #include "qttranslations.h"
 #include "taskprogress.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <memory>
 
 int main(int argc, char **argv)
 {
     // A failed write is reported in a box, never by a signal that ends the program.
     host::IgnoreFileSignals();
-    PaintWithoutPassedDescriptors();
+    // Before the application connects to the display. Qt's X11 backing store receives a
+    // descriptor from the X server with each shared-memory image it makes, for a new or resized
+    // window; one the process has no room for breaks the X connection. Images go through the X
+    // connection itself instead.
+    qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
     GuardedApplication application(argc, argv);
     StartPaintThreads();
     InstallStringGridAccessibility();

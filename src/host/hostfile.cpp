@@ -6,6 +6,7 @@
 #include "sharelocks.h"
 #include "sharingtable.h"
 #include "systemcalls.h"
+#include "waitlimit.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -31,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 // How long one read or write may wait for a pipe or device that takes or gives nothing: the
 // window does not answer meanwhile.
-constexpr std::chrono::milliseconds WaitLimit{3000};
+std::chrono::milliseconds WaitLimitNow{3000};
 
 void EnsureFileSignalsIgnored()
 {
@@ -49,7 +50,7 @@ void (*WaitTick)() = nullptr;
 std::int32_t WaitUntilReady(int fd, short events, std::optional<Clock::time_point> &deadline)
 {
     if (!deadline)
-        deadline = Clock::now() + WaitLimit;
+        deadline = Clock::now() + WaitLimitNow;
     for (;;) {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
@@ -393,6 +394,10 @@ std::int32_t FileSize(const File &file, std::int64_t &size)
 }
 
 void SetWaitTick(void (*tick)()) { WaitTick = tick; }
+
+std::chrono::milliseconds WaitLimit() { return WaitLimitNow; }
+
+void SetWaitLimit(std::chrono::milliseconds limit) { WaitLimitNow = limit; }
 
 std::int32_t CloseFile(File &file)
 {

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstdint>
 
 namespace {
 
@@ -25,17 +26,16 @@ constexpr auto PowersOfTen = [] {
     return powers;
 }();
 
-// The number of decimal digits of a positive integer.
-int DigitCount(std::uint64_t value)
-{
-    int digits = 1;
-    while (digits < 20 && value >= PowersOfTen[std::size_t(digits)])
-        ++digits;
-    return digits;
-}
+// The first 18 significant decimal digits of a positive finite number, correctly rounded (ties
+// to even) as an integer from 10^17 to 10^18 - 1, and the decimal exponent of the first digit:
+// 1.5 gives 150000000000000000 and 0.
+struct DecimalDigits {
+    static constexpr int Count = 18;
+    std::uint64_t Digits;
+    int Exponent;
+};
 
-// The library's exact conversion, for the values the fast one leaves alone.
-DecimalDigits LibraryDigits(double magnitude)
+DecimalDigits EighteenDigits(double magnitude)
 {
     // "d.ddddddddddddddddde±x"
     std::array<char, 32> text;
@@ -52,17 +52,6 @@ DecimalDigits LibraryDigits(double magnitude)
     if (*exponentSign == '-')
         result.Exponent = -result.Exponent;
     return result;
-}
-
-// A quotient rounded to the nearest integer by what its division left, ties to even; `half` is
-// half the divisor.
-template <typename Integer>
-std::uint64_t RoundedQuotient(Integer quotient, Integer remainder, Integer half)
-{
-    auto rounded = std::uint64_t(quotient);
-    if (remainder > half || (remainder == half && (rounded & 1) != 0))
-        ++rounded;
-    return rounded;
 }
 
 // A magnitude reduced to at most 15 significant digits: 0.d1…dk × 10^exponent, dk not zero.
@@ -91,7 +80,6 @@ SignificantDigits RoundedDigits(double magnitude)
         --count;
     }
     SignificantDigits result{};
-    // By hand rather than through the library: a listing makes one such number per record.
     for (int i = count - 1; i >= 0; --i) {
         result.Digits[std::size_t(i)] = char('0' + digits % 10);
         digits /= 10;
@@ -173,67 +161,6 @@ void PutGeneralText(double value, QChar separator, NumberText &text)
 }
 
 }  // namespace
-
-DecimalDigits EighteenDigits(double magnitude)
-{
-    using Wide = unsigned __int128;
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-    const int biased = int(bits >> 52) & 0x7FF;
-    // Subnormal numbers, and those the sums below would overflow on, go the slow way.
-    if (biased == 0 || biased == 0x7FF)
-        return LibraryDigits(magnitude);
-    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
-    const int binaryExponent = biased - 1075;
-
-    if (binaryExponent >= 0) {
-        // An integer: below 2^64 its digits are at hand.
-        if (binaryExponent > 11)
-            return LibraryDigits(magnitude);
-        const std::uint64_t value = mantissa << binaryExponent;
-        const int digits = DigitCount(value);
-        if (digits <= DecimalDigits::Count)
-            return {value * PowersOfTen[std::size_t(DecimalDigits::Count - digits)], digits - 1};
-        const std::uint64_t unit = PowersOfTen[std::size_t(digits - DecimalDigits::Count)];
-        DecimalDigits result{RoundedQuotient(value / unit, value % unit, unit / 2), digits - 1};
-        if (result.Digits == PowersOfTen[DecimalDigits::Count]) {
-            result.Digits = PowersOfTen[DecimalDigits::Count - 1];
-            ++result.Exponent;
-        }
-        return result;
-    }
-
-    // mantissa / 2^shift: the exponent of its first digit, then mantissa × 10^k / 2^shift with k
-    // making 18 digits before the point, exactly in 128 bits down to 0.00001.
-    const int shift = -binaryExponent;
-    int exponent = 0;
-    if (shift < 64 && (mantissa >> shift) != 0) {
-        exponent = DigitCount(mantissa >> shift) - 1;
-    } else {
-        constexpr int Smallest = 5;
-        if (shift > 127)
-            return LibraryDigits(magnitude);
-        const Wide one = Wide{1} << shift;
-        for (int places = 1; places <= Smallest && exponent == 0; ++places) {
-            if (Wide{mantissa} * PowersOfTen[std::size_t(places)] >= one)
-                exponent = -places;
-        }
-        if (exponent == 0)
-            return LibraryDigits(magnitude);
-    }
-    const int scale = DecimalDigits::Count - 1 - exponent;  // 2 to 22
-    Wide product = Wide{mantissa} * PowersOfTen[std::size_t(std::min(scale, 19))];
-    if (scale > 19)
-        product *= PowersOfTen[std::size_t(scale - 19)];
-    const Wide remainderMask = (Wide{1} << shift) - 1;
-    DecimalDigits result{
-        RoundedQuotient(product >> shift, product & remainderMask, Wide{1} << (shift - 1)),
-        exponent};
-    if (result.Digits == PowersOfTen[DecimalDigits::Count]) {
-        result.Digits = PowersOfTen[DecimalDigits::Count - 1];
-        ++result.Exponent;
-    }
-    return result;
-}
 
 bool IsSignallingNan(double value)
 {

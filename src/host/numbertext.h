@@ -26,14 +26,3 @@ QString GeneralNumberText(double value);
 // Whether a double is a signalling NaN: exponent all ones, fraction not zero, top fraction bit
 // clear. Converting one to text is an invalid operation.
 bool IsSignallingNan(double value);
-
-// The first 18 significant decimal digits of a positive finite number, correctly rounded (ties
-// to even) as an integer from 10^17 to 10^18 - 1, and the decimal exponent of the first digit:
-// 1.5 gives 150000000000000000 and 0. Exact arithmetic for the usual magnitudes, the library's
-// conversion for the others.
-struct DecimalDigits {
-    static constexpr int Count = 18;
-    std::uint64_t Digits;
-    int Exponent;
-};
-DecimalDigits EighteenDigits(double magnitude);

@@ -3,9 +3,6 @@
 #include "descriptorreserve.h"
 #include "memoryreserve.h"
 
-#include <QByteArray>
-#include <QtGlobal>
-
 #include <cstddef>
 
 namespace {
@@ -18,8 +15,6 @@ constexpr int ErrorBoxDescriptorCount = 4;
 constexpr std::size_t ErrorBoxMemorySize = std::size_t(16) * 1024 * 1024;
 
 }  // namespace
-
-void PaintWithoutPassedDescriptors() { qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1")); }
 
 void ReserveRoomForErrorBox()
 {

@@ -10,12 +10,6 @@ class MemoryReserve;
 // Room for the error box, so that a program that has used up its descriptors or its memory still
 // shows the box that says so ("Too many open files.", "Out of memory.") and goes on.
 
-// Call before the application object connects to the display. Qt's X11 backing store receives a
-// descriptor from the X server with each shared-memory image it makes, for a new or resized
-// window; one the process has no room for breaks the X connection, and the program ends or hangs.
-// Images go through the X connection itself instead.
-void PaintWithoutPassedDescriptors();
-
 // Call once the main window stands: holds the reserves that the error box lets go of while it
 // shows. Descriptors, for the fonts, icons and theme files it may still have to load; memory, for
 // the box itself, which Qt could not make without: much of Qt ends the program when an

@@ -26,11 +26,11 @@ cancel_and_click() {
     rm -f "$WORKDIR/exemple.text"
     start=$(now_ms)
     if [ "$CANCEL_BY" = button ]; then
-        xdotool mousemove --sync $1 click 1
+        click_pointer_at $1
     else
         xdotool key Escape
     fi
-    xdotool mousemove --sync --window "$window" 50 468 click 1   # "Создать файл"
+    click_pointer_at --window "$window" 50 468   # "Создать файл"
     for _ in $(seq 300); do
         [ -e "$WORKDIR/exemple.text" ] && break
         sleep 0.01

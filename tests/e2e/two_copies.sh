@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Two copies of the program in one folder. While copy A has exemple.text open for writing, copy B's
 # "Создать файл" and "Удалить файл" fail with the box "I/O error 32." and leave the file as it was,
-# and A's title reaches the file afterwards. A copy listing a record file and another positioning it
-# for appending both succeed.
+# and A's title reaches the file afterwards. Every other pair of commands is tested between two
+# processes without windows (tests/unit/two_copies_test.cpp).
 # With "nobody" as the second argument, B runs as that user and A with umask 077 in a folder open
 # to all, so that B may not even read the note file A makes: B's delete is refused all the same.
 PROGRAM=$(realpath "$1")
@@ -27,27 +27,28 @@ CREATE="8 456 84 25"      # "Создать файл"
 WRITE="117 456 95 25"     # "Записать в файл"
 DELETE="264 496 155 25"   # "Удалить файл"
 OPEN="8 416 89 25"        # "Открыть файл"
-APPEND="376 456 105 25"   # "Добавить запись"
 TITLE="197 200 121 21"    # the title field
 CLOSE="504 496 169 25"    # "Закрыть"
 
 note() { od -An -c "$WORKDIR/exemple.text" 2>/dev/null | tr -d ' \n' || echo "(missing)"; }
 
+# Waits up to 10 s for exemple.text to hold $1 (as note prints it).
+wait_note() {
+    for _ in $(seq 100); do
+        [ "$(note)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # The window of one copy, by its process: name pid.
 copy_window() { xdotool search --all --onlyvisible --pid "$1" --name '^Видеотека$' | head -n1; }
 
-# The two windows overlap; the one used comes to the front first.
-press() {
-    xdotool windowraise "$1"
-    sleep 0.2
-    click_control "$1" $2
-}
-
+# The windows stand side by side: a click lands on the one meant, and keys go where it clicked.
 set_title() {
-    press "$1" "$TITLE"
+    click_control "$1" $TITLE
     xdotool key ctrl+a BackSpace
     xdotool type --delay 50 "$2"
-    sleep 0.3
 }
 
 # Prints the id of the error box of the copy with process id $1, waiting up to 10 s.
@@ -62,28 +63,17 @@ error_box() {
     return 1
 }
 
-no_error_box() {
-    sleep 1
-    [ -z "$(xdotool search --all --onlyvisible --pid "$1" --name '^videoteka$' 2>/dev/null)" ]
-}
-
-# Photographs the box of copy $1 into $2 and dismisses it.
+# Photographs the box of copy $1 into $2 and answers it.
 take_box() {
     local box
     box=$(error_box "$1") || fail "no error box in copy $1"
-    xdotool mousemove 1023 767
-    sleep 0.5
-    import -window "$box" "$2" || fail "no picture of the box"
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-    sleep 0.5
-    [ -z "$(xdotool search --all --onlyvisible --pid "$1" --name '^videoteka$' 2>/dev/null)" ] \
-        || fail "the box stayed"
+    photograph_box "$box" "$2" || fail "no picture of the box"
+    answer_error_box "$box" || fail "the box stayed"
 }
 
 same_picture() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
 
-start_x_server
+start_x_server 1600
 SAVED_UMASK=$(umask)
 [ "$B_USER" = nobody ] && umask 077
 start_program
@@ -99,71 +89,48 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$a" ] && [ -n "$b" ] || fail "the two windows did not both show"
-xdotool windowmove "$b" 295 0
-sleep 1
+xdotool windowmove --sync "$b" 800 0
 
 # The box that says "I/O error 32.", made by B alone: the note file it created is open for writing,
-# so opening it as a record file is refused by B itself.
+# so opening it as a record file is refused by B itself. B's write then closes it.
 set_title "$b" "exemple.text"
-press "$b" "$CREATE"
-press "$b" "$OPEN"
+click_control "$b" $CREATE
+wait_note "" || fail "B's create left: $(note)"
+click_control "$b" $OPEN
 take_box "$B_PID" "$WORKDIR/sharing.png"
-press "$b" "$WRITE"     # B closes the note file again
-no_error_box "$B_PID" || fail "B could not close its note file"
+click_control "$b" $WRITE
+wait_note "exemple.text" || fail "B could not write and close its note file: $(note)"
 
-# Mixed file: A creates for its title, B creates for its own, A writes, B writes.
+# A empties the file and keeps it open for writing: B's create is refused. A's title reaches the
+# file.
 set_title "$a" "AAAAAAAAAA"
-press "$a" "$CREATE"
-[ "$(note)" = "" ] || fail "A's create left: $(note)"
-set_title "$b" "BB"
-press "$b" "$CREATE"
-take_box "$B_PID" "$WORKDIR/mixed.png"
-same_picture "$WORKDIR/sharing.png" "$WORKDIR/mixed.png" || fail "B's create did not say I/O error 32."
+click_control "$a" $CREATE
+wait_note "" || fail "A's create left: $(note)"
+click_control "$b" $CREATE
+take_box "$B_PID" "$WORKDIR/create.png"
+same_picture "$WORKDIR/sharing.png" "$WORKDIR/create.png" || fail "B's create did not say I/O error 32."
 [ "$(note)" = "" ] || fail "B's refused create changed the file: $(note)"
-press "$a" "$WRITE"
-no_error_box "$A_PID" || fail "A could not write"
-press "$b" "$WRITE"
-take_box "$B_PID" "$WORKDIR/unopened.png"
-same_picture "$WORKDIR/sharing.png" "$WORKDIR/unopened.png" && fail "B's write after the refusal did not fail otherwise"
-[ "$(note)" = "AAAAAAAAAA" ] || fail "mixed file: $(note)"
+click_control "$a" $WRITE
+wait_note "AAAAAAAAAA" || fail "A's write left: $(note)"
 
-# Lost text: A makes the file anew, B deletes, A writes.
-press "$a" "$DELETE"
-no_error_box "$A_PID" || fail "A could not delete"
-[ ! -e "$WORKDIR/exemple.text" ] || fail "A's delete left the file"
-press "$a" "$CREATE"
+# A makes the file anew, its own (for A alone with "nobody"), and keeps it open for writing: B's
+# delete is refused, and A's title reaches the file.
+click_control "$a" $DELETE
+wait_note "(missing)" || fail "A's delete left the file"
+click_control "$a" $CREATE
+wait_note "" || fail "A's create left: $(note)"
 if [ "$B_USER" = nobody ]; then
     [ "$(stat -c %a "$WORKDIR/exemple.text")" = 600 ] || fail "A's file is not for A alone"
 fi
-press "$b" "$DELETE"
+click_control "$b" $DELETE
 take_box "$B_PID" "$WORKDIR/delete.png"
 same_picture "$WORKDIR/sharing.png" "$WORKDIR/delete.png" || fail "B's delete did not say I/O error 32."
 [ -e "$WORKDIR/exemple.text" ] || fail "B deleted the file A has open"
-press "$a" "$WRITE"
-no_error_box "$A_PID" || fail "A could not write"
-[ "$(note)" = "AAAAAAAAAA" ] || fail "lost text: $(note)"
+click_control "$a" $WRITE
+wait_note "AAAAAAAAAA" || fail "lost text: $(note)"
 
-# Lists and appends: three records of 72 bytes (title "A", the rest zero), one copy positions the
-# file for appending, the other lists it; both succeed and the file stays as it was.
-for _ in 1 2 3; do
-    printf '\001A'
-    head -c 70 /dev/zero
-done >"$WORKDIR/films.dat"
-[ "$(stat -c %s "$WORKDIR/films.dat")" = 216 ] || fail "sample record file"
-chmod 0666 "$WORKDIR/films.dat"
-before=$(md5sum <"$WORKDIR/films.dat")
-set_title "$a" "films.dat"
-set_title "$b" "films.dat"
-press "$a" "$APPEND"
-press "$b" "$OPEN"
-press "$b" "$APPEND"
-press "$a" "$OPEN"
-no_error_box "$A_PID" || fail "A could not list or append"
-no_error_box "$B_PID" || fail "B could not list or append"
-[ "$(md5sum <"$WORKDIR/films.dat")" = "$before" ] || fail "the record file changed"
-
-press "$b" "$CLOSE"
-press "$a" "$CLOSE"
+click_control "$b" $CLOSE
+click_control "$a" $CLOSE
 wait_exit || fail "A did not end"
 [ "$EXIT_CODE" = 0 ] || fail "A's exit code $EXIT_CODE"
 wait "$B_PID" || fail "B's exit code $?"

@@ -25,11 +25,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The screen is 1024 × 768 unless $1 gives another width.
 start_x_server() {
     local fd_file="$WORKDIR/display"
     # -noreset: the server would start over each time its last client leaves, and a program
     # connecting just then can fail ("could not connect to display").
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fd_file" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "${1:-1024}x768x24" -nolisten tcp -noreset 3>"$fd_file" 2>/dev/null &
     XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$fd_file" ] && break
@@ -57,9 +58,26 @@ find_window() {
     return 1
 }
 
+# Moves the pointer to the screen's bottom left corner unless it stands there. xdotool's --sync waits for
+# the pointer to move, and waits out 15 s when it already stands where it is sent.
+move_pointer_away() {
+    local X Y SCREEN WINDOW
+    eval "$(xdotool getmouselocation --shell)"
+    if [ "$X" != 0 ] || [ "$Y" != 767 ]; then
+        xdotool mousemove --sync 0 767
+    fi
+}
+
+# Moves the pointer to a point, given as for xdotool mousemove ("X Y" or "--window ID X Y"), and
+# clicks there.
+click_pointer_at() {
+    move_pointer_away
+    xdotool mousemove --sync "$@" click 1
+}
+
 # Clicks at a point of a window's client area.
 click_at() {
-    xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+    click_pointer_at --window "$1" "$2" "$3"
     sleep 0.3
 }
 
@@ -89,6 +107,37 @@ wait_exit() {
             APP_PID=""
             return 0
         fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Photographs error box $1 into file $2 once it is drawn, waiting up to 5 s: the darkest pixel of
+# its upper half, right of its icon, where the text is, must be dark. A box mapped but not yet
+# painted is all background.
+photograph_box() {
+    local darkness=1
+    move_pointer_away
+    for _ in $(seq 50); do
+        if import -window "$1" "$2" 2>/dev/null; then
+            darkness=$(convert "$2" -crop 65%x50%+50+0 +repage -colorspace Gray \
+                -format '%[fx:minima]' info: 2>/dev/null || echo 1)
+            awk -v d="$darkness" 'BEGIN { exit !(d < 0.5) }' && return 0
+        fi
+        sleep 0.1
+    done
+    echo "the box was never drawn (darkest text pixel $darkness)" >&2
+    return 1
+}
+
+# Answers error box $1 with Enter and waits up to 5 s for it to go.
+answer_error_box() {
+    local shown
+    xdotool windowfocus --sync "$1"
+    xdotool key Return
+    for _ in $(seq 50); do
+        shown=$(xdotool search --onlyvisible --name '^videoteka$' 2>/dev/null || true)
+        grep -qx "$1" <<<"$shown" || return 0
         sleep 0.1
     done
     return 1

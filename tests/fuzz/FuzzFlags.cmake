@@ -3,6 +3,7 @@
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VIDEOTEKA_FUZZ needs clang, not ${CMAKE_CXX_COMPILER_ID}")
 endif()
-add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                    -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS -O1)
-add_link_options(-fsanitize=address,undefined)
+target_compile_options(videoteka_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                       -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+                       -D_GLIBCXX_ASSERTIONS -O1)
+target_link_options(videoteka_options INTERFACE -fsanitize=address,undefined)

@@ -1,6 +1,7 @@
 // The busy cursor of a command: none for a short one, from about 0.2 s on for a long one, also
 // while a write waits for a pipe, and gone before an error box shows.
 #include "scratchfolder.h"
+#include "shortwaitlimit.h"
 
 #include "busycursor.h"
 #include "errorbox.h"
@@ -80,6 +81,7 @@ TEST(BusyCursor, IsGoneBeforeTheErrorBoxOfALongCommand)
 TEST(BusyCursor, ShowsWhileAWriteWaitsForAPipeThatTakesNothing)
 {
     const ScratchFolder folder;
+    const ShortWaitLimit shortWait;
     const QString pipe = folder.Path(QStringLiteral("pipe"));
     const QByteArray name = QFile::encodeName(pipe);
     ASSERT_EQ(mkfifo(name.constData(), 0666), 0);

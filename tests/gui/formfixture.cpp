@@ -1,6 +1,7 @@
 #include "formfixture.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QLocale>
 #include <QProgressDialog>
@@ -15,6 +16,18 @@ QProgressDialog *ShownProgress()
             return progress;
     }
     return nullptr;
+}
+
+void SightProgress(const QProgressDialog &progress, qint64 afterMs, ProgressSighting &seen)
+{
+    seen.AfterMs = afterMs;
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    seen.BusyCursor = cursor && cursor->shape() == Qt::BusyCursor;
+    seen.Title = progress.windowTitle();
+    seen.Label = progress.labelText();
+    if (const auto *button = progress.findChild<QPushButton *>())
+        seen.Button = button->text();
+    seen.Owner = progress.parentWidget();
 }
 
 int ProgressWindowsShownDuring(const std::function<void()> &work)

@@ -27,6 +27,19 @@ class QProgressDialog;
 // The progress window of a long task, while one shows; null otherwise.
 QProgressDialog *ShownProgress();
 
+// What a progress window showed when it was first seen.
+struct ProgressSighting {
+    qint64 AfterMs = -1;  // since the command's button was pressed
+    bool BusyCursor = false;
+    QString Title;
+    QString Label;
+    QString Button;
+    QWidget *Owner = nullptr;
+};
+
+// Notes what `progress` shows now, `afterMs` after the command's button was pressed.
+void SightProgress(const QProgressDialog &progress, qint64 afterMs, ProgressSighting &seen);
+
 // How many progress windows were shown while `work` ran.
 int ProgressWindowsShownDuring(const std::function<void()> &work);
 

@@ -62,14 +62,8 @@ std::int64_t ManyRecords()
 }
 
 // What the listing showed once its progress window was up.
-struct Sighting {
-    qint64 AfterMs = -1;  // since "Открыть файл" was pressed
-    bool BusyCursor = false;
-    QString Title;
-    QString Label;
-    QString Button;
-    QString BarName;  // as a screen reader says it
-    QWidget *Owner = nullptr;
+struct Sighting : ProgressSighting {
+    QString BarName;        // as a screen reader says it
     QStringList TookInput;  // the main window's controls that the user could work meanwhile
 };
 
@@ -143,14 +137,7 @@ protected:
             if (!progress)
                 return;
             poll.stop();
-            seen.AfterMs = clock.elapsed();
-            const QCursor *cursor = QGuiApplication::overrideCursor();
-            seen.BusyCursor = cursor && cursor->shape() == Qt::BusyCursor;
-            seen.Title = progress->windowTitle();
-            seen.Label = progress->labelText();
-            if (const auto *button = progress->findChild<QPushButton *>())
-                seen.Button = button->text();
-            seen.Owner = progress->parentWidget();
+            SightProgress(*progress, clock.elapsed(), seen);
             if (const auto *bar = progress->findChild<QProgressBar *>())
                 seen.BarName = bar->accessibleName();
             seen.TookInput = ControlsTakingInput(*form);

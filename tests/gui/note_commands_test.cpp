@@ -3,6 +3,7 @@
 
 #include "childprocess.h"
 #include "qtprinters.h"
+#include "shortwaitlimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -241,11 +242,8 @@ TEST_F(NoteCommands, ReadOnlyNoteFileIsNeitherEmptiedNorDeletedByAnyone)
 // SIGPIPE from ending it. An alarm ends a child that hangs; it measures nothing.
 TEST_F(NoteCommands, FileSizeLimitFailsTheWriteWithWholeBuffersKeptAndTheProgramGoesOn)
 {
-    const std::string report = RunInChild([this] {
+    const std::string report = RunWithLimit(RLIMIT_FSIZE, 200, [this] {
         alarm(60);
-        const rlimit limit{200, 200};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return std::string("cannot lower the limit");
         Report result;
         // The second buffer passes the limit 72 bytes in: only the first stays.
         CreateAndWrite(QString(300, QLatin1Char('x')));
@@ -264,6 +262,7 @@ TEST_F(NoteCommands, NamedPipeAsNoteFileGivesABoxAndTheProgramGoesOn)
 {
     const QByteArray fifo = QFile::encodeName(Path(Note));
     ASSERT_EQ(mkfifo(fifo.constData(), 0666), 0);
+    const ShortWaitLimit shortWait;
     struct Case {
         const char *What;
         // Runs between "Создать файл" and "Записать в файл", with the reader open from before.

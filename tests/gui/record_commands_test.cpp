@@ -3,6 +3,7 @@
 #include "slotposition.h"
 
 #include "childprocess.h"
+#include "decimalseparator.h"
 #include "filmrecord.h"
 #include "samplefilms.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,48 @@ TEST_F(RecordCommands, ListingAfterAResetShowsHiddenRowsAgain)
     EXPECT_EQ(Row(3), Boy().Row);
     EXPECT_EQ(Row(4), Carrot().Row);
     EXPECT_EQ(Row(5), Boy().Row);
+}
+
+// A listed row shows its duration with the separator of its listing, whatever the separator is
+// when the row is read, and a later listing takes the separator then in force.
+TEST_F(RecordCommands, ListedRowsKeepTheSeparatorOfTheirListing)
+{
+    const TFilm film = MakeFilm(QStringLiteral("Сталкер"), QStringLiteral("драма"),
+                                QStringLiteral("СССР"), 79, 163.5);
+    const TFilm tiny = MakeFilm(QStringLiteral("Миг"), {}, {}, 1, 1.5e-7);
+    WriteBytes(Films, RecordBytes({film, tiny}));
+    struct Case {
+        const char *Name;
+        std::vector<QChar> Separators;  // in force for each listing in turn
+    };
+    const Case cases[] = {
+        {"point, then comma", {u'.', u','}},
+        {"comma, then point, then comma again", {u',', u'.', u','}},
+        {"the same separator twice", {u',', u','}},
+    };
+    const QChar saved = DecimalSeparator();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FilmCount = 0;
+        for (std::size_t listing = 0; listing < c.Separators.size(); ++listing) {
+            SetDecimalSeparator(c.Separators[listing]);
+            Open();
+            ASSERT_TRUE(boxes.empty());
+            // Read back under a separator no listing used.
+            SetDecimalSeparator(u'#');
+            for (std::size_t earlier = 0; earlier <= listing; ++earlier) {
+                const QString separator(c.Separators[earlier]);
+                const int row = int(earlier) * 2 + 1;
+                EXPECT_EQ(form->StringGrid1->Cells(4, row),
+                          QStringLiteral("163") + separator + QStringLiteral("5"))
+                    << "listing " << earlier << " read after listing " << listing;
+                EXPECT_EQ(form->StringGrid1->Cells(4, row + 1),
+                          QStringLiteral("1") + separator + QStringLiteral("5E-7"));
+                EXPECT_EQ(form->StringGrid1->Cells(0, row), QStringLiteral("Сталкер"));
+            }
+        }
+    }
+    SetDecimalSeparator(saved);
 }
 
 TEST_F(RecordCommands, SignallingNanStopsTheListingInsideItsRow)

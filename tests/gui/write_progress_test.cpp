@@ -120,14 +120,8 @@ private:
 };
 
 // What the write showed once its progress window was up.
-struct Sighting {
-    qint64 AfterMs = -1;  // since "Записать в файл" was pressed
-    bool BusyCursor = false;
-    QString Title;
-    QString FirstLabel;
-    QString CountingLabel;  // the first label with bytes written, when the test acted
-    QString Button;
-    QWidget *Owner = nullptr;
+struct Sighting : ProgressSighting {
+    QString CountingLabel;    // the first label with bytes written, when the test acted
     qint64 LongestPause = 0;  // without events, from the window's appearance to the command's end
 };
 
@@ -194,17 +188,9 @@ protected:
             QProgressDialog *progress = ShownProgress();
             if (!progress || acted)
                 return;
-            if (seen.AfterMs < 0) {
-                seen.AfterMs = now;
-                const QCursor *cursor = QGuiApplication::overrideCursor();
-                seen.BusyCursor = cursor && cursor->shape() == Qt::BusyCursor;
-                seen.Title = progress->windowTitle();
-                seen.FirstLabel = progress->labelText();
-                if (const auto *button = progress->findChild<QPushButton *>())
-                    seen.Button = button->text();
-                seen.Owner = progress->parentWidget();
-            }
-            if (progress->labelText() == seen.FirstLabel)
+            if (seen.AfterMs < 0)
+                SightProgress(*progress, now, seen);
+            if (progress->labelText() == seen.Label)
                 return;
             seen.CountingLabel = progress->labelText();
             acted = true;
@@ -228,7 +214,7 @@ protected:
         EXPECT_LT(seen.AfterMs, 1500) << "though the first buffer still waits for the reader";
         EXPECT_TRUE(seen.BusyCursor);
         EXPECT_EQ(seen.Title, QStringLiteral("Запись в файл"));
-        EXPECT_EQ(seen.FirstLabel, WrittenLabel(0));
+        EXPECT_EQ(seen.Label, WrittenLabel(0));
         EXPECT_EQ(seen.Button, QStringLiteral("Отмена"));
         EXPECT_EQ(seen.Owner, form.get());
         EXPECT_LT(seen.LongestPause, 1000) << "the windows answer while a buffer waits";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,17 @@ std::string RunUnprivileged(const std::function<std::string()> &check)
 {
     return RunInChild(
         [&]() -> std::string { return BecomeUnprivileged() ? check() : CannotDropPrivileges; });
+}
+
+std::string RunWithLimit(int resource, std::uint64_t limit,
+                         const std::function<std::string()> &check)
+{
+    return RunInChild([&]() -> std::string {
+        const rlimit lowered{rlim_t(limit), rlim_t(limit)};
+        if (::setrlimit(resource, &lowered) != 0)
+            return "cannot lower the limit";
+        return check();
+    });
 }
 
 std::vector<TestUser> EveryUser()

@@ -13,6 +13,11 @@
 // Runs `check` in a forked child and returns its report, or why the child failed.
 std::string RunInChild(const std::function<std::string()> &check);
 
+// As RunInChild, with the child's limit `resource` (RLIMIT_NOFILE, RLIMIT_FSIZE, ...) lowered to
+// `limit`, soft and hard alike.
+std::string RunWithLimit(int resource, std::uint64_t limit,
+                         const std::function<std::string()> &check);
+
 // As RunInChild, with the child running as the unprivileged user when the tests run as root, so
 // that file permissions hold; the report is CannotDropPrivileges when the child cannot become it.
 std::string RunUnprivileged(const std::function<std::string()> &check);

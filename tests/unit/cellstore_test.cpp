@@ -1,25 +1,25 @@
-// The grid's cell storage: every text comes back as written, whatever its characters, length or
-// column, and rows written again and again do not keep taking memory.
-#include "grid/blockarena.h"
+// The grid's cell storage: every text comes back as written, whatever its characters, length,
+// row or column, and rows filled with records read their texts from them until a text is written
+// over them.
 #include "grid/cellstore.h"
-#include "grid/packedrow.h"
+#include "grid/gridrowformat.h"
 
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <random>
 #include <utility>
 
-using grid::internal::BlockArena;
 using grid::internal::CellStore;
-using grid::internal::PackedRow;
 
 namespace {
 
 // Texts of every storage form: ASCII, one block of 128 beside ASCII, characters from several
-// blocks, a surrogate pair, and lengths on both sides of the short entry's limit.
+// blocks, a surrogate pair, and lengths from none to long.
 QString SampleText(std::mt19937 &random)
 {
     static const QString samples[] = {
@@ -61,33 +61,63 @@ TEST(CellStore, EveryCellReadsBackAsLastWritten)
     EXPECT_EQ(store.Text(0, -1), QString());
 }
 
-TEST(CellStore, RowsListedAgainAndAgainStopTakingMemory)
-{
-    // Files of short and of long texts listed in turn over the same rows, as the window does.
-    const QString shortRow[] = {QStringLiteral("Ну"), QStringLiteral("а"), QStringLiteral("б"),
-                                QStringLiteral("1"), QStringLiteral("2")};
-    const QString longRow[] = {QString(70, QChar(u'Ж')), QString(70, QChar(u'ж')),
-                               QString(70, QChar(u'q')), QStringLiteral("255"),
-                               QStringLiteral("-1,23456789012345E-300")};
-    constexpr int Rows = 2'000;
-    BlockArena arena;
-    std::vector<PackedRow> rows(Rows);
-    const auto list = [&](const QString(&texts)[5]) {
-        for (PackedRow &row : rows) {
-            for (int col = 0; col < 5; ++col)
-                row.SetText(col, texts[col], arena);
-        }
-    };
-    list(shortRow);
-    list(longRow);
-    list(shortRow);
-    list(longRow);
-    const std::size_t settled = arena.Reserved();
-    for (int turn = 0; turn < 20; ++turn) {
-        list(shortRow);
-        list(longRow);
+namespace {
+
+// A record of `Size` bytes whose columns read as its first byte, column by column: "7:0", "7:1".
+template <std::size_t Size>
+class ByteRow : public GridRowFormat {
+public:
+    std::size_t RecordSize() const override { return Size; }
+    int ColumnCount() const override { return 3; }
+    QString Text(const std::byte *record, int col) const override
+    {
+        return QStringLiteral("%1:%2").arg(int(record[0])).arg(col);
     }
-    EXPECT_EQ(arena.Reserved(), settled);
-    for (int col = 0; col < 5; ++col)
-        EXPECT_EQ(rows[Rows - 1].Text(col), longRow[col]);
+};
+
+}  // namespace
+
+TEST(CellStore, RecordsAndWrittenTextsReadInTheOrderWritten)
+{
+    CellStore store;
+    const int format = store.AddFormat(std::make_unique<ByteRow<4>>());
+    const std::byte seven[4] = {std::byte{7}};
+    const std::byte nine[4] = {std::byte{9}};
+
+    // Texts written before a record give way to it in its columns only.
+    store.SetText(1, 5, QStringLiteral("before"));
+    store.SetText(3, 5, QStringLiteral("beyond"));
+    store.SetRecord(5, format, seven);
+    EXPECT_EQ(store.Text(0, 5), QStringLiteral("7:0"));
+    EXPECT_EQ(store.Text(1, 5), QStringLiteral("7:1"));
+    EXPECT_EQ(store.Text(3, 5), QStringLiteral("beyond"));
+
+    // A text written over a record's cell reads in its place, an empty one too; the rest of the
+    // row still reads from the record.
+    store.SetText(1, 5, QStringLiteral("after"));
+    store.SetText(2, 5, QString());
+    EXPECT_EQ(store.Text(1, 5), QStringLiteral("after"));
+    EXPECT_EQ(store.Text(2, 5), QString());
+    EXPECT_EQ(store.Text(0, 5), QStringLiteral("7:0"));
+
+    // A record again over the row replaces the written cells.
+    store.SetRecord(5, format, nine);
+    for (int col = 0; col < 3; ++col)
+        EXPECT_EQ(store.Text(col, 5), QStringLiteral("9:%1").arg(col));
+
+    // Rows on other pages, below and far beyond, and one never filled.
+    store.SetRecord(100'000, format, nine);
+    store.SetRecord(0, format, seven);
+    EXPECT_EQ(store.Text(2, 100'000), QStringLiteral("9:2"));
+    EXPECT_EQ(store.Text(0, 0), QStringLiteral("7:0"));
+    EXPECT_EQ(store.Text(0, 99'999), QString());
+    EXPECT_EQ(store.Text(0, 50'000'000), QString());
+
+    // A record of another size than the pages keep is written as its texts.
+    const int wide = store.AddFormat(std::make_unique<ByteRow<8>>());
+    const std::byte three[8] = {std::byte{3}};
+    store.SetRecord(6, wide, three);
+    EXPECT_EQ(store.Text(2, 6), QStringLiteral("3:2"));
+    store.SetRecord(-1, format, seven);
+    EXPECT_EQ(store.Text(0, -1), QString());
 }

@@ -383,46 +383,44 @@ TEST_F(HostFileTest, OpeningFifoWithoutPartnerDoesNotBlock)
 
 TEST_F(HostFileTest, TooManyOpenFiles)
 {
-    EXPECT_EQ(RunInChild([&]() -> std::string {
-                  const rlimit limit{16, 16};
-                  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
-                      return "cannot lower the limit";
-                  for (int i = 0; i < 32; ++i) {
-                      host::File file;
-                      const std::int32_t code = OpenAs(Path("plain"), ReadSharingRead, file);
-                      if (code != 0)
-                          return Report().Check("code", code, 4).Text();
-                  }
-                  return "every open passed";
-              }),
+    EXPECT_EQ(RunWithLimit(RLIMIT_NOFILE, 16,
+                           [&]() -> std::string {
+                               for (int i = 0; i < 32; ++i) {
+                                   host::File file;
+                                   const std::int32_t code =
+                                       OpenAs(Path("plain"), ReadSharingRead, file);
+                                   if (code != 0)
+                                       return Report().Check("code", code, 4).Text();
+                               }
+                               return "every open passed";
+                           }),
               "");
 }
 
 // The child leaves its signal dispositions alone: the file layer must keep SIGXFSZ from ending it.
 TEST_F(HostFileTest, WriteBeyondFileSizeLimitFailsWholeAndTheProcessGoesOn)
 {
-    EXPECT_EQ(RunInChild([&]() -> std::string {
-                  const rlimit limit{100, 100};
-                  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                      return "cannot lower the limit";
-                  host::File file;
-                  if (OpenAs(Path("big"), CreateSharingRead, file) != 0)
-                      return "cannot create";
-                  const std::string bytes(60, 'x');
-                  std::uint32_t written = 0;
-                  std::int64_t position = 0;
-                  Report report;
-                  report.Check("first", host::WriteFile(file, bytes.data(), 60, written), 0);
-                  // 40 bytes of the second fit under the limit; they are taken back.
-                  report.Check("second", host::WriteFile(file, bytes.data(), 60, written), 223);
-                  report.Check("written", written, 0);
-                  report.Check("size", QFileInfo(Path("big")).size(), 60);
-                  report.Check("position", host::FilePosition(file, position), 0);
-                  report.Check("position value", position, 60);
-                  report.Check("third", host::WriteFile(file, "0123456789", 10, written), 0);
-                  report.Check("size after", QFileInfo(Path("big")).size(), 70);
-                  return report.Text();
-              }),
+    EXPECT_EQ(RunWithLimit(
+                  RLIMIT_FSIZE, 100,
+                  [&]() -> std::string {
+                      host::File file;
+                      if (OpenAs(Path("big"), CreateSharingRead, file) != 0)
+                          return "cannot create";
+                      const std::string bytes(60, 'x');
+                      std::uint32_t written = 0;
+                      std::int64_t position = 0;
+                      Report report;
+                      report.Check("first", host::WriteFile(file, bytes.data(), 60, written), 0);
+                      // 40 bytes of the second fit under the limit; they are taken back.
+                      report.Check("second", host::WriteFile(file, bytes.data(), 60, written), 223);
+                      report.Check("written", written, 0);
+                      report.Check("size", QFileInfo(Path("big")).size(), 60);
+                      report.Check("position", host::FilePosition(file, position), 0);
+                      report.Check("position value", position, 60);
+                      report.Check("third", host::WriteFile(file, "0123456789", 10, written), 0);
+                      report.Check("size after", QFileInfo(Path("big")).size(), 70);
+                      return report.Text();
+                  }),
               "");
 }
 

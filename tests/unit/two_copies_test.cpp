@@ -221,6 +221,16 @@ protected:
         TwoCopiesTest::TearDown();
     }
 
+    // Each copy's code of a round: it passed, or the sharing rules refused it.
+    static testing::AssertionResult PassedOrRefused(const std::int32_t (&codes)[2])
+    {
+        for (const std::int32_t code : codes) {
+            if (code != 0 && code != host::SharingViolation)
+                return testing::AssertionFailure() << "code " << code;
+        }
+        return testing::AssertionSuccess();
+    }
+
     Shared *shared = nullptr;
 };
 
@@ -246,8 +256,7 @@ TEST_F(SameMomentTest, TwoCreatesNeverBothPass)
     int bothRefused = 0;
     for (int round = 0; round < Rounds; ++round) {
         const std::int32_t *codes = shared->Codes[round];
-        for (int me = 0; me < 2; ++me)
-            ASSERT_TRUE(codes[me] == 0 || codes[me] == host::SharingViolation) << codes[me];
+        ASSERT_TRUE(PassedOrRefused(shared->Codes[round])) << "round " << round;
         bothPassed += codes[0] == 0 && codes[1] == 0 ? 1 : 0;
         bothRefused += codes[0] != 0 && codes[1] != 0 ? 1 : 0;
     }
@@ -297,8 +306,7 @@ TEST_F(SameMomentTest, DeleteNeverTakesTheFileFromAWriter)
     int written = 0;
     for (int round = 0; round < Rounds; ++round) {
         const std::int32_t *codes = shared->Codes[round];
-        for (int me = 0; me < 2; ++me)
-            ASSERT_TRUE(codes[me] == 0 || codes[me] == host::SharingViolation) << codes[me];
+        ASSERT_TRUE(PassedOrRefused(shared->Codes[round])) << "round " << round;
         lost += shared->TitleLost[round] ? 1 : 0;
         deleted += codes[1] == 0 ? 1 : 0;
         written += codes[0] == 0 ? 1 : 0;

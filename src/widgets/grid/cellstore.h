@@ -1,23 +1,24 @@
 #pragma once
 
-#include "blockarena.h"
 #include "gridrowformat.h"
-#include "packedrow.h"
 
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace grid::internal {
 
-// Cell texts keyed by row and column, apart from any grid's counts. Only written cells take
-// storage, in pages of rows that the store's arena holds: a row of texts is one packed block in
-// the arena, found through the page's row slots, so a run of rows costs a pointer plus its texts
-// and a row count change touches nothing here. A row filled with a record keeps the record's
-// bytes in its page and the number of its format, and makes its texts when they are read.
+// Cell texts keyed by row and column, apart from any grid's counts, and rows filled with records.
+// A row filled with a record keeps the record's bytes and the number of its format in a page of
+// rows, and makes its texts when they are read; texts written as texts go into a map of their
+// own, so that only written cells take storage and a row count change touches nothing here. A
+// text written over a record's cell, an empty one too, reads in its place.
 class CellStore {
 public:
     // Empty for a cell never written, or with a negative index.
@@ -38,26 +39,27 @@ public:
     void SetRecord(int row, int format, const void *record);
 
 private:
-    static constexpr int PageRows = 4096;
-
-    struct Page {
-        PackedRow *Texts = nullptr;        // a slot per row, or null while no text is written
-        std::byte *Records = nullptr;      // a record per row, or null while none is kept
-        std::uint16_t *Formats = nullptr;  // the format of each row's record, 0 for none
+    // A page's records in a huge page of their own, offered to the kernel as one: a million
+    // records then take a few dozen page faults rather than tens of thousands, which on a
+    // virtual machine cost more than the listing itself.
+    struct HugePageDeleter {
+        void operator()(std::byte *records) const;
     };
 
-    Page *PageOf(int row);
-    const Page *PageOf(int row) const;
-    PackedRow &TextsOf(Page &page, int row);
-    // The format of the row's record, 0 when the row keeps none.
-    int RecordOf(const Page &page, int row, const std::byte *&record) const;
-    // Writes the texts of the row's record out as texts and lets go of the record, so that one of
-    // them can be changed.
-    void WriteOutRecord(Page &page, int row);
+    // The records of pageRows_ rows, allocated on the first record of the page and touched only
+    // where rows are filled.
+    struct Page {
+        std::unique_ptr<std::byte, HugePageDeleter> Records;
+        std::unique_ptr<std::uint16_t[]> Formats;  // of each row's record, 0 for none
+    };
 
-    BlockArena arena_;
+    // The format of the row's record, 0 when the row keeps none.
+    int RecordOf(int row, const std::byte *&record) const;
+    // Drops the texts written before into the row's first `columns` cells.
+    void DropTexts(int row, int columns);
+
     std::vector<Page> pages_;
-    // What a listing asks of a format for every row, at hand without a virtual call.
+    std::map<std::pair<int, int>, QString> texts_;  // by row, then column
     struct KnownFormat {
         std::unique_ptr<GridRowFormat> Format;
         int Columns;
@@ -66,6 +68,7 @@ private:
 
     std::vector<KnownFormat> formats_;  // format n is formats_[n - 1]
     std::size_t recordSize_ = 0;        // of the records pages keep, fixed by the first one
+    int pageRows_ = 1;                  // the records of a huge page
 };
 
 }  // namespace grid::internal

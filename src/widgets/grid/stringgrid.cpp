@@ -3,7 +3,7 @@
 #include "cellstore.h"
 #include "gridcopy.h"
 #include "gridpainter.h"
-#include "stringgridevents.h"
+#include "navigationkeys.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -53,7 +53,11 @@ EInvalidGridOperation::EInvalidGridOperation(QString message) : Exception(std::m
 StringGrid::StringGrid(QWidget *parent)
     : QAbstractScrollArea(parent), cells_(std::make_unique<CellStore>()),
       cols_(InitialCount, DefaultColWidth), rows_(InitialCount, DefaultRowHeight),
-      current_(fixedCols_, fixedRows_), anchor_(current_), topRow_(fixedRows_), leftCol_(fixedCols_)
+      current_(fixedCols_, fixedRows_), anchor_(current_), topRow_(fixedRows_),
+      leftCol_(fixedCols_), announcer_(this, [this] {
+          return grid::internal::GridState{ColCount(), RowCount(), fixedCols_,
+                                           fixedRows_, current_,   hasFocus()};
+      })
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setLineWidth(1);
@@ -72,7 +76,7 @@ void StringGrid::SetColCount(int count)
     count = std::max(count, 1);
     if (count == ColCount())
         return;
-    TellPendingChanges();  // in the numbering they were made in
+    announcer_.BeforeRenumbering();
     const int oldCount = ColCount();
     const QPoint oldCurrent = current_;
     if (fixedCols_ >= count)
@@ -80,8 +84,7 @@ void StringGrid::SetColCount(int count)
     const bool shrunk = count < ColCount();
     cols_.SetCount(count);
     AfterCountChange(shrunk);
-    if (GridEventsWanted())
-        AnnounceCountChange(false, oldCount, oldCurrent);
+    announcer_.ColCountChanged(oldCount, oldCurrent);
 }
 
 void StringGrid::SetRowCount(int count)
@@ -90,7 +93,7 @@ void StringGrid::SetRowCount(int count)
     if (count == RowCount())
         return;
     if (count < RowCount())
-        TellPendingChanges();  // before the rows they name go
+        announcer_.BeforeRenumbering();  // before the rows they name go
     const int oldCount = RowCount();
     const QPoint oldCurrent = current_;
     if (fixedRows_ >= count)
@@ -100,8 +103,7 @@ void StringGrid::SetRowCount(int count)
     const bool belowView = !shrunk && IsBelowView(RowCount());
     rows_.SetCount(count);
     AfterCountChange(shrunk, !belowView);
-    if (GridEventsWanted())
-        AnnounceCountChange(true, oldCount, oldCurrent);
+    announcer_.RowCountChanged(oldCount, oldCurrent);
 }
 
 int StringGrid::FixedCols() const { return fixedCols_; }
@@ -171,14 +173,10 @@ QString StringGrid::Cells(int col, int row) const { return cells_->Text(col, row
 
 void StringGrid::SetCells(int col, int row, QStringView text)
 {
-    // A header's name written again as it was is no change to a reader: a listing writes the
-    // headers each time.
-    const bool told =
-        GridEventsWanted()
-        && !((row < fixedRows_ || col < fixedCols_) && cells_->Text(col, row) == text);
+    const bool sameHeaderText =
+        (row < fixedRows_ || col < fixedCols_) && cells_->Text(col, row) == text;
     cells_->SetText(col, row, text);
-    if (told)
-        AnnounceText(col, row);
+    announcer_.TextWritten(col, row, sameHeaderText);
     if (viewUpdatePending_ || IsBelowView(row))
         return;  // the whole view is repainted anyway, or the cell is not in it
     const QRect area = CellRect(col, row).intersected(viewport()->rect());
@@ -197,8 +195,7 @@ void StringGrid::SetRowRecord(int row, int format, const void *record)
 {
     cells_->SetRecord(row, format, record);
     const int columns = cells_->FormatColumns(format);
-    if (GridEventsWanted())
-        AnnounceRowTexts(row, columns);
+    announcer_.RowFilled(row, columns);
     if (viewUpdatePending_ || IsBelowView(row))
         return;
     for (int col = 0; col < columns; ++col) {
@@ -281,11 +278,7 @@ void StringGrid::ResetToFirstCell()
     leftCol_ = fixedCols_;
     InvalidateView();
     RequestScrollBarSync();
-    pendingChanges_.Clear();  // the whole table is new to a reader
-    if (GridEventsWanted()) {
-        AnnounceNewTable(this);
-        AnnounceCurrent();
-    }
+    announcer_.NewTable();
 }
 
 bool StringGrid::IsBelowView(int row) const
@@ -319,8 +312,8 @@ void StringGrid::MoveCurrent(QPoint cell, bool moveAnchor)
         anchor_ = cell;
     ScrollToCurrent();
     InvalidateView();
-    if (moved && GridEventsWanted())
-        AnnounceCurrent();
+    if (moved)
+        announcer_.CurrentChanged();
 }
 
 void StringGrid::FocusCell(QPoint cell, bool moveAnchor)
@@ -510,70 +503,25 @@ bool StringGrid::HandleNavigationKey(const QKeyEvent *event)
 {
     if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))
         return false;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const int lastFullRow = std::max(topRow_, LastFullRow());
-    const int rowPage = lastFullRow - topRow_ + 1;
-    const int colPage = std::max(leftCol_, LastFullCol()) - leftCol_ + 1;
-    QPoint target = current_;
-    int top = topRow_;
-    int left = leftCol_;
-    switch (event->key()) {
-    case Qt::Key_Up:
-        if (ctrl)
-            top -= 1;
-        else
-            target.ry() -= 1;
-        break;
-    case Qt::Key_Down:
-        if (ctrl)
-            top += 1;
-        else
-            target.ry() += 1;
-        break;
-    case Qt::Key_Left:
-        target.rx() -= ctrl ? colPage : 1;
-        left -= ctrl ? colPage : 0;
-        break;
-    case Qt::Key_Right:
-        target.rx() += ctrl ? colPage : 1;
-        left += ctrl ? colPage : 0;
-        break;
-    case Qt::Key_PageUp:
-        if (ctrl) {
-            target.setY(topRow_);
-        } else {
-            target.ry() -= rowPage;
-            top -= rowPage;
-        }
-        break;
-    case Qt::Key_PageDown:
-        if (ctrl) {
-            target.setY(lastFullRow);
-        } else {
-            target.ry() += rowPage;
-            top += rowPage;
-        }
-        break;
-    case Qt::Key_Home:
-        target.setX(fixedCols_);
-        if (ctrl)
-            target.setY(fixedRows_);
-        break;
-    case Qt::Key_End:
-        target.setX(ColCount() - 1);
-        if (ctrl)
-            target.setY(RowCount() - 1);
-        break;
-    default:
+    const grid::internal::NavigationView view{current_,
+                                              topRow_,
+                                              leftCol_,
+                                              std::max(topRow_, LastFullRow()),
+                                              std::max(leftCol_, LastFullCol()),
+                                              fixedCols_,
+                                              fixedRows_,
+                                              ColCount(),
+                                              RowCount()};
+    const auto move = grid::internal::NavigationKeyMove(
+        event->key(), (event->modifiers() & Qt::ControlModifier) != 0, view);
+    if (!move)
         return false;
-    }
-    SetTopLeft(std::clamp(top, fixedRows_, MaxTopRow()),
-               std::clamp(left, fixedCols_, MaxLeftCol()));
-    target = QPoint(std::clamp(target.x(), fixedCols_, ColCount() - 1),
-                    std::clamp(target.y(), fixedRows_, RowCount() - 1));
+    SetTopLeft(std::clamp(move->TopRow, fixedRows_, MaxTopRow()),
+               std::clamp(move->LeftCol, fixedCols_, MaxLeftCol()));
+    const QPoint target(std::clamp(move->Target.x(), fixedCols_, ColCount() - 1),
+                        std::clamp(move->Target.y(), fixedRows_, RowCount() - 1));
     if (target != current_)
-        FocusCell(target, !shift);
+        FocusCell(target, !(event->modifiers() & Qt::ShiftModifier));
     return true;
 }
 
@@ -607,8 +555,7 @@ void StringGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     InvalidateView();
-    if (GridEventsWanted())
-        AnnounceCurrent();
+    announcer_.CurrentChanged();
 }
 
 void StringGrid::focusOutEvent(QFocusEvent *event)
@@ -665,85 +612,4 @@ void StringGrid::SyncScrollBars()
     horizontal->setPageStep(std::max(1, LastFullCol() - leftCol_ + 1));
     horizontal->setValue(leftCol_);
     syncingScrollBars_ = false;
-}
-
-void StringGrid::AnnounceCountChange(bool rows, int oldCount, QPoint oldCurrent)
-{
-    if (rows && RowCount() > oldCount) {
-        pendingChanges_.RowsAdded(oldCount);
-        QueuePendingChanges();
-    } else if (rows) {
-        AnnounceRowCount(this, oldCount, RowCount(), fixedRows_);
-    } else {
-        AnnounceColCount(this, oldCount, ColCount(), fixedCols_);
-    }
-    if (current_ != oldCurrent)
-        AnnounceCurrent();
-}
-
-void StringGrid::AnnounceText(int col, int row)
-{
-    const int child = CellIndex(col, row);
-    if (child < 0)
-        return;  // nothing is told of a cell beyond the counts
-    // A header's text is the name of that header cell; an ordinary cell's is the table's data.
-    if (row < fixedRows_ || col < fixedCols_) {
-        TellPendingChanges();
-        AnnounceHeaderName(this, child);
-    } else {
-        pendingChanges_.CellsWritten(row, col, col);
-        QueuePendingChanges();
-    }
-}
-
-void StringGrid::AnnounceRowTexts(int row, int columns)
-{
-    columns = std::min(columns, ColCount());
-    if (row < 0 || row >= RowCount())
-        return;
-    const int headers = row < fixedRows_ ? columns : std::min(columns, fixedCols_);
-    for (int col = 0; col < headers; ++col)
-        AnnounceText(col, row);
-    if (headers < columns) {
-        pendingChanges_.CellsWritten(row, headers, columns - 1);
-        QueuePendingChanges();
-    }
-}
-
-void StringGrid::AnnounceCurrent()
-{
-    const int child = CellIndex(current_.x(), current_.y());
-    if (hasFocus() && child >= 0) {
-        TellPendingChanges();
-        AnnounceFocus(this, child);
-    }
-}
-
-void StringGrid::QueuePendingChanges()
-{
-    if (pendingChangesQueued_)
-        return;
-    pendingChangesQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            pendingChangesQueued_ = false;
-            TellPendingChanges();
-        },
-        Qt::QueuedConnection);
-}
-
-void StringGrid::TellPendingChanges()
-{
-    if (pendingChanges_.Empty())
-        return;
-    const int addedFrom = pendingChanges_.AddedFrom();
-    const QRect written = pendingChanges_.Written();
-    pendingChanges_.Clear();
-    // The rows there were before those added: a listing writes over the rows it keeps first.
-    if (!written.isNull())
-        AnnounceCellData(this, written.top() - fixedRows_, written.bottom() - fixedRows_,
-                         written.left() - fixedCols_, written.right() - fixedCols_);
-    if (addedFrom >= 0)
-        AnnounceRowCount(this, addedFrom, RowCount(), fixedRows_);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "exceptions.h"
+#include "gridannouncer.h"
 #include "gridrowformat.h"
-#include "pendingtablechanges.h"
 #include "tracksizes.h"
 
 #include <QAbstractScrollArea>
@@ -149,17 +149,6 @@ private:
     void RequestScrollBarSync();
     void SyncScrollBars();
 
-    // What a screen reader is told of a change, while one listens. Rows added at the end and
-    // ordinary cells written are told together when the event loop next runs, as Qt's item views
-    // tell rows inserted: a listing's million rows cost a reader a few events, not one per cell.
-    // Every other change is told at once, after whatever was still to be told before it.
-    void AnnounceCountChange(bool rows, int oldCount, QPoint oldCurrent);
-    void AnnounceText(int col, int row);
-    void AnnounceRowTexts(int row, int columns);
-    void AnnounceCurrent();
-    void QueuePendingChanges();
-    void TellPendingChanges();
-
     std::unique_ptr<grid::internal::CellStore> cells_;
     grid::internal::TrackSizes cols_;
     grid::internal::TrackSizes rows_;
@@ -177,6 +166,5 @@ private:
     bool scrollBarsStale_ = false;
     bool scrollBarSyncQueued_ = false;
     bool syncingScrollBars_ = false;
-    grid::internal::PendingTableChanges pendingChanges_;
-    bool pendingChangesQueued_ = false;
+    grid::internal::GridAnnouncer announcer_;
 };
