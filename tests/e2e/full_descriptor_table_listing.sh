@@ -17,12 +17,7 @@ CREATE="8 456 84 25"    # "Создать файл"
 CLOSE="504 496 169 25"  # "Закрыть"
 CELL="58 84 20 10"      # a cell of the table, whose click resets it to two rows
 
-# xdotool's --sync waits out its 15 s when the pointer already stands where it is sent: move it
-# away first.
-press() {
-    xdotool mousemove 1023 767
-    click_control "$window" $1
-}
+press() { click_control "$window" $1; }
 
 alive() { kill -0 "$APP_PID" 2>/dev/null || fail "the program ended ($1)"; }
 
@@ -110,12 +105,8 @@ raise_limit
 leave_free 0
 press "$CREATE"
 box=$(find_window "videoteka") || fail "no error box"
-xdotool windowfocus --sync "$box"
-xdotool key Return
-for _ in $(seq 100); do
-    [ -z "$(xdotool search --onlyvisible --name '^videoteka$' 2>/dev/null)" ] && break
-    sleep 0.1
-done
+photograph_box "$box" "$WORKDIR/box.png" || fail "the box was never drawn"
+answer_error_box "$box" || fail "the box did not close on Enter"
 no_box "after Enter"
 alive "error box"
 raise_limit
