@@ -352,13 +352,8 @@ int main(int argc, char **argv)
         ->Repetitions(5)
         ->Unit(benchmark::kMillisecond);
 
-    std::vector<char *> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunInterleaved(argc, argv, reporter);
     ListedWindow().reset();
     WrittenWindow().reset();
 

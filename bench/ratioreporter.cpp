@@ -1,6 +1,7 @@
 #include "ratioreporter.h"
 
 #include <cstdio>
+#include <vector>
 
 void RatioReporter::ReportRuns(const std::vector<Run> &runs)
 {
@@ -42,4 +43,14 @@ void RatioReporter::PrintRatio(const char *label, const std::string &numerator,
     const double ratio = Seconds(numerator) / bottom;
     std::printf("%-44s %8.2f   (target at most %.2f)%s\n", label, ratio, target,
                 ratio <= target ? "" : "   MISSED");
+}
+
+void RunInterleaved(int argc, char **argv, RatioReporter &reporter)
+{
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
 }

@@ -23,3 +23,8 @@ public:
 private:
     std::map<std::string, double> seconds_;
 };
+
+// Runs the registered benchmarks with the command line's options, their runs shuffled among each
+// other so that a busy moment of the machine does not fall on one benchmark alone, and reports
+// them to `reporter`.
+void RunInterleaved(int argc, char **argv, RatioReporter &reporter);
