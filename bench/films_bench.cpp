@@ -1,6 +1,7 @@
 // How fast videoteka-films lists, imports and checks large record files, against reading the file
 // in 72-byte reads and nothing else, the loop a plain program would make.
 #include "ratioreporter.h"
+#include "rawread.h"
 #include "recordfiles.h"
 
 #include "codepage.h"
@@ -38,17 +39,7 @@ QTemporaryDir &Scratch()
 }
 
 // The file read in 72-byte reads and nothing else.
-void Raw(benchmark::State &state)
-{
-    const QByteArray path = QFile::encodeName(Files().File(int(state.range(0))));
-    TFilm film;
-    for (auto _ : state) {
-        const int fd = open(path.constData(), O_RDONLY);
-        while (read(fd, &film, sizeof film) == ssize_t(sizeof film))
-            benchmark::DoNotOptimize(film);
-        close(fd);
-    }
-}
+void Raw(benchmark::State &state) { ReadInRecords(state, Files().File(int(state.range(0)))); }
 
 int NullOutput() { return open("/dev/null", O_WRONLY | O_CLOEXEC); }
 

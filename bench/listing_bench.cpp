@@ -1,6 +1,7 @@
 // How fast "Открыть файл" lists large record files, against reading the file alone and against
 // the least any listing must do, and how much memory the window keeps per listed record.
 #include "ratioreporter.h"
+#include "rawread.h"
 #include "recordfiles.h"
 #include "sparsefile.h"
 
@@ -60,17 +61,7 @@ long StatusKilobytes(const char *field)
 }
 
 // The file read in 72-byte reads and nothing else.
-void Raw(benchmark::State &state)
-{
-    const QByteArray path = QFile::encodeName(Files().File(int(state.range(0))));
-    TFilm film;
-    for (auto _ : state) {
-        const int fd = open(path.constData(), O_RDONLY);
-        while (read(fd, &film, sizeof film) == ssize_t(sizeof film))
-            benchmark::DoNotOptimize(film);
-        close(fd);
-    }
-}
+void Raw(benchmark::State &state) { ReadInRecords(state, Files().File(int(state.range(0)))); }
 
 // The two host calls the listing makes per record and nothing else, through the same host file
 // calls and open as the record slot: the size query that tells whether the last whole record has
