@@ -81,16 +81,6 @@ std::vector<Scenario> Scenarios()
     };
 }
 
-bool EveryFailure() { return qEnvironmentVariable("VIDEOTEKA_FAULTS") == QLatin1String("all"); }
-
-std::vector<int> FailuresAt(SystemCall call, std::size_t index)
-{
-    const std::vector<int> &all = FailuresOf(call);
-    if (EveryFailure())
-        return all;
-    return {all[index % all.size()]};
-}
-
 struct Outcome {
     std::int32_t Code = 0;  // of the failure, 0 when the command succeeded
     QString Message;
@@ -137,18 +127,16 @@ protected:
         return outcome;
     }
 
-    std::vector<SystemCall> RunChecked(const std::vector<Fault> &faults, const Outcome &clean)
+    // Runs the command with the faults and checks what it left; returns the calls it made, and
+    // in `wentOn` whether it ended as the run without failures did.
+    std::vector<SystemCall> RunChecked(const std::vector<Fault> &faults, const Outcome &clean,
+                                       bool &wentOn)
     {
         Prepare();
         const Outcome got = RunCommand(faults);
+        wentOn = got == clean;
         std::vector<SystemCall> trace = injector.Trace();
-        ++runs;
-        std::string described;
-        for (const Fault &fault : faults)
-            described += "call " + std::to_string(fault.Index) + " ("
-                         + (fault.Index < trace.size() ? NameOf(trace[fault.Index]) : "?")
-                         + ") fails with " + std::to_string(fault.Error) + "; ";
-        SCOPED_TRACE(described);
+        SCOPED_TRACE(Describe(faults, trace));
 
         bool mapped = false;
         bool atClose = false;
@@ -181,7 +169,6 @@ protected:
     FaultInjector injector;
     QByteArray before;
     int baseline = 0;
-    std::size_t runs = 0;
 };
 
 TEST_P(FilmsFaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
@@ -192,25 +179,14 @@ TEST_P(FilmsFaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
     const Outcome clean = RunCommand({});
     const std::vector<SystemCall> calls = injector.Trace();
     ASSERT_FALSE(calls.empty());
-    std::size_t points = calls.size();
-    for (std::size_t index = 0; index < calls.size() && !HasFailure(); ++index) {
-        for (const int failure : FailuresAt(calls[index], index)) {
-            const std::vector<Fault> first{{index, failure}};
-            const std::vector<SystemCall> trace = RunChecked(first, clean);
-            for (std::size_t later = index + 1; later < trace.size(); ++later) {
-                if (trace[later] != SystemCall::Poll)
-                    continue;
-                ++points;
-                for (const int pollFailure : FailuresAt(SystemCall::Poll, later)) {
-                    std::vector<Fault> both = first;
-                    both.push_back({later, pollFailure});
-                    RunChecked(both, clean);
-                }
-            }
-        }
-    }
-    std::cout << "[ faults   ] " << GetParam().Name << ": " << points << " injection points, "
-              << runs << " runs" << std::endl;
+    const FaultLoopCount count = FailEveryCallInTurn(
+        calls,
+        [&](const std::vector<Fault> &faults, bool &wentOn) {
+            return RunChecked(faults, clean, wentOn);
+        },
+        [this] { return HasFailure(); });
+    std::cout << "[ faults   ] " << GetParam().Name << ": " << count.Points << " injection points, "
+              << count.Runs << " runs" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FilmsFaultLoop, testing::ValuesIn(Scenarios()),

@@ -93,44 +93,6 @@ std::vector<Scenario> Scenarios()
     };
 }
 
-bool EveryFailure() { return qEnvironmentVariable("VIDEOTEKA_FAULTS") == QLatin1String("all"); }
-
-// The failures tried at the call with this index.
-std::vector<int> FailuresAt(SystemCall call, std::size_t index)
-{
-    const std::vector<int> &all = FailuresOf(call);
-    if (EveryFailure())
-        return all;
-    return {all[index % all.size()]};
-}
-
-// Whether a run failed at `index` went on by calls the run without failures never makes. A call
-// made again after EINTR is the same path.
-bool TookAnotherPath(const std::vector<SystemCall> &clean, const std::vector<SystemCall> &trace,
-                     std::size_t index)
-{
-    const auto from = [](const std::vector<SystemCall> &calls, std::size_t at) {
-        return std::vector<SystemCall>(calls.begin() + std::ptrdiff_t(std::min(at, calls.size())),
-                                       calls.end());
-    };
-    const std::vector<SystemCall> after = from(trace, index + 1);
-    return after != from(clean, index + 1) && after != from(clean, index);
-}
-
-std::string Describe(const std::vector<Fault> &faults, const std::vector<SystemCall> &trace)
-{
-    std::string text;
-    for (const Fault &fault : faults) {
-        text += "call " + std::to_string(fault.Index) + " (";
-        text += fault.Index < trace.size() ? NameOf(trace[fault.Index]) : "?";
-        text += ") fails with ";
-        text += fault.Error == ShortTransfer ? std::string("a short transfer")
-                                             : std::to_string(fault.Error);
-        text += "; ";
-    }
-    return text;
-}
-
 }  // namespace
 
 class FaultLoop : public FormTest, public testing::WithParamInterface<Scenario> {
@@ -249,14 +211,12 @@ protected:
     // Runs the command with the faults and checks what it left; returns the calls it made, and
     // in `wentOn` whether it ended as the run without failures did.
     std::vector<SystemCall> RunChecked(const std::vector<Fault> &faults, const Outcome &clean,
-                                       bool *wentOn = nullptr)
+                                       bool &wentOn)
     {
         Prepare();
         const Outcome got = RunCommand(faults);
-        if (wentOn)
-            *wentOn = got == clean;
+        wentOn = got == clean;
         std::vector<SystemCall> trace = injector.Trace();
-        ++runs;
         SCOPED_TRACE(Describe(faults, trace));
 
         bool mapped = false;
@@ -305,7 +265,6 @@ protected:
     int baseline = 0;
     FileState noteBefore;
     FileState filmsBefore;
-    std::size_t runs = 0;
 };
 
 TEST_P(FaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
@@ -318,38 +277,14 @@ TEST_P(FaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
     const std::vector<SystemCall> calls = injector.Trace();
     ASSERT_FALSE(calls.empty());
 
-    std::size_t points = calls.size();
-    // Stops after the first call whose failures are mishandled, so that one fault does not bury
-    // the log.
-    for (std::size_t index = 0; index < calls.size() && !HasFailure(); ++index) {
-        for (const int failure : FailuresAt(calls[index], index)) {
-            const std::vector<Fault> first{{index, failure}};
-            bool wentOn = false;
-            const std::vector<SystemCall> trace = RunChecked(first, clean, &wentOn);
-            // A read or write that would wait reaches a call the run without failures never
-            // makes, and so does a folder the command may not read, whose sharing it keeps on
-            // the file instead: fail those calls in turn too, with one failure each.
-            const bool otherPath =
-                wentOn && failure == EACCES && TookAnotherPath(calls, trace, index);
-            for (std::size_t later = index + 1; later < trace.size(); ++later) {
-                const bool poll = trace[later] == SystemCall::Poll;
-                if (!poll && !otherPath)
-                    continue;
-                ++points;
-                const std::vector<int> failures =
-                    poll ? FailuresAt(SystemCall::Poll, later)
-                         : std::vector<int>{
-                             FailuresOf(trace[later])[later % FailuresOf(trace[later]).size()]};
-                for (const int laterFailure : failures) {
-                    std::vector<Fault> both = first;
-                    both.push_back({later, laterFailure});
-                    RunChecked(both, clean);
-                }
-            }
-        }
-    }
-    std::cout << "[ faults   ] " << GetParam().Name << ": " << points << " injection points, "
-              << runs << " runs" << std::endl;
+    const FaultLoopCount count = FailEveryCallInTurn(
+        calls,
+        [&](const std::vector<Fault> &faults, bool &wentOn) {
+            return RunChecked(faults, clean, wentOn);
+        },
+        [this] { return HasFailure(); });
+    std::cout << "[ faults   ] " << GetParam().Name << ": " << count.Points << " injection points, "
+              << count.Runs << " runs" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FaultLoop, testing::ValuesIn(Scenarios()),

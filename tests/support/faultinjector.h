@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 // Makes the file layer's system calls fail on purpose. While a run goes on, every call is
@@ -64,3 +66,28 @@ public:
 // refused for a lock held elsewhere means another open holds the file: both are sharing
 // violations.
 std::vector<std::int32_t> CodesFor(SystemCall call, int error);
+
+// "call 3 (open) fails with 13; ", for each fault of a run whose calls were `trace`.
+std::string Describe(const std::vector<Fault> &faults, const std::vector<SystemCall> &trace);
+
+// The failures a fault loop tries at the call with this index: every failure the call can meet
+// when VIDEOTEKA_FAULTS is "all", otherwise one, taken in turn from its list.
+std::vector<int> FailuresAt(SystemCall call, std::size_t index);
+
+// A run of the command under test with these faults, checked; gives the calls it made and, in
+// `wentOn`, whether it ended as the run without failures did.
+using CheckedRun =
+    std::function<std::vector<SystemCall>(const std::vector<Fault> &faults, bool &wentOn)>;
+
+struct FaultLoopCount {
+    std::size_t Points = 0;  // calls failed
+    std::size_t Runs = 0;
+};
+
+// Fails every call of the run without failures, `clean`, in turn. A run that reaches calls the
+// clean run never makes fails those in turn too, one failure each: a read or write that would
+// wait (poll), and every call after a folder the command may not read (EACCES it goes on from),
+// whose sharing it keeps on the file instead. Stops once `failed` says a check failed, so that one
+// fault does not bury the log.
+FaultLoopCount FailEveryCallInTurn(const std::vector<SystemCall> &clean, const CheckedRun &run,
+                                   const std::function<bool()> &failed);
