@@ -184,7 +184,7 @@ TEST_P(FilmsFaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
         [&](const std::vector<Fault> &faults, bool &wentOn) {
             return RunChecked(faults, clean, wentOn);
         },
-        [this] { return HasFailure(); });
+        [] { return HasFailure(); });
     std::cout << "[ faults   ] " << GetParam().Name << ": " << count.Points << " injection points, "
               << count.Runs << " runs" << std::endl;
 }

@@ -282,7 +282,7 @@ TEST_P(FaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
         [&](const std::vector<Fault> &faults, bool &wentOn) {
             return RunChecked(faults, clean, wentOn);
         },
-        [this] { return HasFailure(); });
+        [] { return HasFailure(); });
     std::cout << "[ faults   ] " << GetParam().Name << ": " << count.Points << " injection points, "
               << count.Runs << " runs" << std::endl;
 }
