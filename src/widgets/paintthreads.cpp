@@ -7,9 +7,9 @@
 
 namespace {
 
-// Each kept thread holds a descriptor and a stack for good; fills of one window gain little from
-// more.
-constexpr int MostPaintThreads = 4;
+// Each kept thread holds a descriptor and a stack for good, and a program started under a tight
+// descriptor limit must still come up; fills of one window gain little from more.
+constexpr int MostPaintThreads = 2;
 
 }  // namespace
 

@@ -5,5 +5,5 @@
 // Each new thread makes an event loop of its own, and GLib's takes descriptors: with the table full
 // (the limit lowered under the program, the last descriptors taken by a file it opened) GLib ends
 // the process. Call once, after the application object is made: starts every thread the pool may
-// use and keeps them for the life of the process, so that no paint ever makes one.
+// use (at most two) and keeps them for the life of the process, so that no paint ever makes one.
 void StartPaintThreads();

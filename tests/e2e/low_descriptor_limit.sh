@@ -2,6 +2,10 @@
 # Started five times with a descriptor limit of 10, the program comes up each time, takes the
 # click on "Закрыть" and ends with exit code 0.
 PROGRAM=$(realpath "$1")
+if [ "${2:-}" = sanitized ]; then
+    echo "low_descriptor_limit: skipped, the sanitizers need descriptors of their own"
+    exit 77
+fi
 source "$(dirname "$0")/x11session.sh"
 
 LIMIT=10

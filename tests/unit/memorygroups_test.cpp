@@ -141,8 +141,10 @@ TEST(MemoryGroupsRoom, RealGroupOfTheTestsOwn)
                   for (std::size_t at = 0; at < Taken; at += 4096)
                       pages[at] = 1;
                   const std::uint64_t after = host::MemoryGroupsRoom();
+                  // At least what was taken, and not twice as much (the sanitizers' shadow memory
+                  // comes on top).
                   report.Check("the memory taken is gone from the room",
-                               after + Taken <= before + MiB && after + Taken + 8 * MiB >= before);
+                               after + Taken <= before + MiB && after + 2 * Taken >= before);
                   return report.Text();
               }),
               "");
