@@ -1,5 +1,6 @@
 #include "errorbox.h"
 
+#include "boxtitlebar.h"
 #include "captionwidth.h"
 
 #include <QApplication>
@@ -23,11 +24,16 @@ ErrorBoxPresenter &Presenter()
 // The desktop's message box is at least as wide as its title bar needs to show the caption whole;
 // Qt's keeps room for a caption only fifty pixels wider than its text. The box sizes itself to
 // its layout, which the button row spans: the row gets the width, and the button stays in place.
-void FitCaption(QMessageBox &box, const QString &caption)
+// A title bar of the box's own lies outside the layout, in the box's margins.
+void FitCaption(QMessageBox &box, const QString &caption, const BoxTitleBar *bar)
 {
+    const QMargins frame = box.contentsMargins();
+    const int frameWidth = frame.left() + frame.right();
     int width = WindowWidthShowingCaption(caption);
+    if (bar)
+        width = std::max(width, bar->WidthShowingCaption() - frameWidth);
     if (const QScreen *screen = box.screen())
-        width = std::min(width, screen->availableGeometry().width());
+        width = std::min(width, screen->availableGeometry().width() - frameWidth);
     auto *buttons = box.findChild<QDialogButtonBox *>();
     if (!buttons || !box.layout())
         return;
@@ -39,7 +45,10 @@ void ShowMessageBox(QWidget *owner, const QString &caption, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);
-    FitCaption(box, caption);
+    // Fixed in size, the box can be neither minimized nor maximized: where the platform's title
+    // bar would offer both, it takes one of its own.
+    const BoxTitleBar *bar = GiveOwnTitleBar(box);
+    FitCaption(box, caption, bar);
     box.exec();
 }
 
