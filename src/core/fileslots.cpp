@@ -250,12 +250,6 @@ bool AtEndOfFile(RecordSlot &slot)
     return position / recordSize >= size / recordSize;
 }
 
-// Whether the block holds the next record whole.
-bool RecordAhead(const RecordSlot &slot)
-{
-    return slot.Ahead.End - slot.Ahead.Next >= slot.RecordSize;
-}
-
 // Whether the slot reads its file ahead at this position: a regular file, unless a block read
 // failed here.
 bool ReadsAheadHere(const RecordSlot &slot)
@@ -300,14 +294,12 @@ BlockRead ReadBlock(RecordSlot &slot, std::int64_t &size)
 
 }  // namespace
 
-bool AtEnd(RecordSlot &slot)
+bool AtEndPastBlock(RecordSlot &slot)
 {
     if (slot.State == SlotState::Closed) {
         StoreIfFailure(SlotNotOpen);
         return true;
     }
-    if (RecordAhead(slot))
-        return false;
     if (!ReadsAheadHere(slot))
         return AtEndOfFile(slot);
     std::int64_t size = 0;
@@ -328,16 +320,10 @@ bool AtEnd(RecordSlot &slot)
     return position / slot.RecordSize >= size / slot.RecordSize;
 }
 
-void ReadRecord(RecordSlot &slot, void *record)
+void ReadRecordPastBlock(RecordSlot &slot, void *record)
 {
     if (slot.State != SlotState::OpenRead && slot.State != SlotState::OpenReadWrite) {
         StoreIfFailure(SlotNotOpen);
-        return;
-    }
-    if (RecordAhead(slot)) {
-        std::memcpy(record, slot.Ahead.Bytes.get() + slot.Ahead.Next, slot.RecordSize);
-        slot.Ahead.Next += slot.RecordSize;
-        host::SkipRead(slot.Handle, slot.RecordSize);
         return;
     }
     slot.Ahead.Empty();  // what is left of it lies behind the position after this read

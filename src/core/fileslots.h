@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // The process-wide file slots through which the commands reach their files. A slot operation never
 // raises: a failure leaves its result code in PendingIoCode, which IoCheck turns into an
@@ -86,6 +88,56 @@ void SeekRecord(RecordSlot &slot, std::int32_t recordNumber);
 bool AtEnd(RecordSlot &slot);
 // Reads the next record into `record`, which holds the slot's record size in bytes.
 void ReadRecord(RecordSlot &slot, void *record);
+
+// AtEnd and ReadRecord where the block holds no record ahead, or the slot is not open for it.
+bool AtEndPastBlock(RecordSlot &slot);
+void ReadRecordPastBlock(RecordSlot &slot, void *record);
+
+// Whether the block holds the next record whole.
+inline bool RecordAhead(const RecordSlot &slot)
+{
+    return slot.Ahead.End - slot.Ahead.Next >= slot.RecordSize;
+}
+
+// The next record out of the block, `size` bytes: the slot's record size.
+inline void TakeRecordAhead(RecordSlot &slot, void *record, std::size_t size)
+{
+    std::memcpy(record, slot.Ahead.Bytes.get() + slot.Ahead.Next, size);
+    slot.Ahead.Next += slot.RecordSize;
+    host::SkipRead(slot.Handle, slot.RecordSize);
+}
+
+// Inline, as a listing calls both for every record: from the block they cost no call.
+inline bool AtEnd(RecordSlot &slot)
+{
+    if (slot.State != SlotState::Closed && RecordAhead(slot))
+        return false;
+    return AtEndPastBlock(slot);
+}
+
+inline void ReadRecord(RecordSlot &slot, void *record)
+{
+    const bool readable =
+        slot.State == SlotState::OpenRead || slot.State == SlotState::OpenReadWrite;
+    if (readable && RecordAhead(slot))
+        TakeRecordAhead(slot, record, slot.RecordSize);
+    else
+        ReadRecordPastBlock(slot, record);
+}
+
+// The same into a record of a type of the slot's record size, copied out of the block in the
+// few fixed moves of a size known here rather than by a call.
+template <typename Record>
+requires(!std::is_void_v<Record> && std::is_trivially_copyable_v<Record>) inline void ReadRecord(
+    RecordSlot &slot, Record *record)
+{
+    const bool readable =
+        slot.State == SlotState::OpenRead || slot.State == SlotState::OpenReadWrite;
+    if (readable && slot.RecordSize == sizeof(Record) && RecordAhead(slot))
+        TakeRecordAhead(slot, record, sizeof(Record));
+    else
+        ReadRecord(slot, static_cast<void *>(record));
+}
 
 // Raises EInOutError for the pending result code and clears it.
 [[noreturn]] void RaisePendingIoCode();

@@ -55,8 +55,6 @@ QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer)
     return FilmCellText(film, column, buffer, DecimalSeparator());
 }
 
-bool FilmTextsCanBeMade(const TFilm &film) { return !IsSignallingNan(film.Duration); }
-
 QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer, QChar separator)
 {
     static_assert(std::tuple_size_v<decltype(buffer.Chars)> >= NumberTextRoom);

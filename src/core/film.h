@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileslots.h"
+#include "numbertext.h"
 
 #include <QString>
 #include <QStringView>
@@ -49,7 +50,7 @@ QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer, 
 QStringView FilmCellText(const TFilm &film, int column, FilmCellBuffer &buffer);
 
 // Whether all five texts of the record can be made: its duration is no signalling NaN.
-bool FilmTextsCanBeMade(const TFilm &film);
+inline bool FilmTextsCanBeMade(const TFilm &film) { return !IsSignallingNan(film.Duration); }
 
 // Until the open slot stands at the end of its whole records, reads the next record into `film`
 // and calls `listed()`, which returns false to stop after that record. Each slot operation is

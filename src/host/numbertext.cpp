@@ -13,10 +13,7 @@ namespace {
 
 constexpr int GeneralDigits = 15;
 
-// The fields of an IEEE 754 double.
-constexpr std::uint64_t ExponentMask = std::uint64_t{0x7FF} << 52;
-constexpr std::uint64_t FractionMask = (std::uint64_t{1} << 52) - 1;
-constexpr std::uint64_t QuietBit = std::uint64_t{1} << 51;
+using namespace doublebits;
 
 constexpr auto PowersOfTen = [] {
     std::array<std::uint64_t, 20> powers{};
@@ -161,13 +158,6 @@ void PutGeneralText(double value, QChar separator, NumberText &text)
 }
 
 }  // namespace
-
-bool IsSignallingNan(double value)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    return (bits & ExponentMask) == ExponentMask && (bits & FractionMask) != 0
-           && (bits & QuietBit) == 0;
-}
 
 int PutInteger(int value, QChar *out)
 {

@@ -121,3 +121,89 @@ TEST(CellStore, RecordsAndWrittenTextsReadInTheOrderWritten)
     store.SetRecord(-1, format, seven);
     EXPECT_EQ(store.Text(0, -1), QString());
 }
+
+namespace {
+
+// Records of 1,000 bytes, so that a page holds a couple of thousand rows; the columns read as the
+// record's first two bytes and the format's mark: "B:7.3:1".
+class MarkedRow : public GridRowFormat {
+public:
+    explicit MarkedRow(char mark) : mark_(mark) {}
+    std::size_t RecordSize() const override { return 1000; }
+    int ColumnCount() const override { return 3; }
+    QString Text(const std::byte *record, int col) const override
+    {
+        return QStringLiteral("%1:%2.%3:%4")
+            .arg(QLatin1Char(mark_))
+            .arg(int(record[0]))
+            .arg(int(record[999]))
+            .arg(col);
+    }
+
+private:
+    char mark_;
+};
+
+struct Record1000 {
+    std::byte Bytes[1000];
+};
+
+}  // namespace
+
+// A listing sets rows one after another, over many pages; between them come texts written at,
+// below and above the next row, records of another format, rows set again and rows skipped. Each
+// cell reads back what was set last, from record or text, whether set through the typed copy or
+// by size.
+TEST(CellStore, RowsSetOneAfterAnotherReadAsSetAcrossPagesAndTexts)
+{
+    std::mt19937 random(20270102);
+    CellStore store;
+    const MarkedRow formatA('A');
+    const MarkedRow formatB('B');
+    const int a = store.AddFormat(std::make_unique<MarkedRow>('A'));
+    const int b = store.AddFormat(std::make_unique<MarkedRow>('B'));
+    std::map<std::pair<int, int>, QString> expected;  // by row, then column
+    Record1000 record{};
+    const auto setRecord = [&](int row, int format, bool typed) {
+        record.Bytes[0] = std::byte(row % 251);
+        record.Bytes[999] = std::byte(row % 7);
+        if (typed)
+            store.SetRecord<sizeof record>(row, format, &record);
+        else
+            store.SetRecord(row, format, &record);
+        for (int col = 0; col < 3; ++col)
+            expected[{row, col}] = (format == a ? formatA : formatB).Text(record.Bytes, col);
+    };
+    const auto check = [&] {
+        for (const auto &[cell, text] : expected)
+            ASSERT_EQ(store.Text(cell.second, cell.first), text)
+                << "row " << cell.first << ", col " << cell.second;
+    };
+    // A listing alone first, over a few pages.
+    int row = 1;
+    for (; row <= 7'000; ++row)
+        setRecord(row, a, row % 2 == 0);
+    check();
+    for (int step = 0; step < 12'000; ++step) {
+        const int choice = std::uniform_int_distribution<int>(0, 99)(random);
+        if (choice < 85) {
+            setRecord(row++, a, choice % 2 == 0);
+        } else if (choice < 90) {
+            // A text at the row just set, at the next one or a little beyond, in or past the
+            // record's columns.
+            const int at = row - 1 + std::uniform_int_distribution<int>(0, 3)(random);
+            const int col = std::uniform_int_distribution<int>(0, 4)(random);
+            const QString text = QStringLiteral("t%1").arg(step);
+            store.SetText(col, at, text);
+            expected[{at, col}] = text;
+        } else if (choice < 94) {
+            setRecord(row++, b, choice % 2 == 0);
+        } else if (choice < 97) {
+            row = std::max(1, row - std::uniform_int_distribution<int>(1, 3000)(random));
+        } else {
+            row += std::uniform_int_distribution<int>(1, 2500)(random);
+        }
+    }
+    check();
+    EXPECT_EQ(store.Text(0, 0), QString()) << "a row never set";
+}

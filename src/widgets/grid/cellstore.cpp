@@ -12,44 +12,36 @@ namespace grid::internal {
 
 namespace {
 
-constexpr std::size_t HugePageSize = 2 * 1024 * 1024;
+// Two megabytes: a listing maps and fills a few hundred pages for a million rows, not tens of
+// thousands.
+constexpr std::size_t PageSize = 2 * 1024 * 1024;
 
-// A mapping of a huge page's size on a huge page boundary, offered to the kernel as a huge page:
-// only advice, without huge pages it works as well. Untouched, it takes no memory.
-std::byte *MapHugePage()
+// A fresh page, its memory taken at once: one call fills it in rather than a fault for each of
+// its 512 small pages. Where the kernel cannot do that, the faults fill it in as it is written.
+std::byte *MapPage()
 {
-    void *wide = ::mmap(nullptr, 2 * HugePageSize, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (wide == MAP_FAILED)
+    void *page =
+        ::mmap(nullptr, PageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
         throw std::bad_alloc();
-    auto *start = static_cast<std::byte *>(wide);
-    const auto address = reinterpret_cast<std::uintptr_t>(start);
-    const std::size_t lead = (HugePageSize - address % HugePageSize) % HugePageSize;
-    if (lead != 0)
-        ::munmap(start, lead);
-    ::munmap(start + lead + HugePageSize, HugePageSize - lead);
-    start += lead;
-#if defined(MADV_HUGEPAGE)
-    ::madvise(start, HugePageSize, MADV_HUGEPAGE);
+#if defined(MADV_POPULATE_WRITE)
+    ::madvise(page, PageSize, MADV_POPULATE_WRITE);
 #endif
-    return start;
+    return static_cast<std::byte *>(page);
 }
 
 }  // namespace
 
-void CellStore::HugePageDeleter::operator()(std::byte *records) const
-{
-    ::munmap(records, HugePageSize);
-}
+void CellStore::PageDeleter::operator()(std::byte *page) const { ::munmap(page, PageSize); }
 
 int CellStore::RecordOf(int row, const std::byte *&record) const
 {
     const std::size_t page = std::size_t(row / pageRows_);
-    if (page >= pages_.size() || !pages_[page].Formats)
+    if (page >= pages_.size() || !pages_[page])
         return 0;
-    const int slot = row % pageRows_;
-    record = pages_[page].Records.get() + std::size_t(slot) * recordSize_;
-    return pages_[page].Formats[std::size_t(slot)];
+    const auto slot = std::size_t(row % pageRows_);
+    record = RecordsOf(pages_[page]) + slot * recordSize_;
+    return FormatsOf(pages_[page])[slot];
 }
 
 QString CellStore::Text(int col, int row) const
@@ -68,6 +60,8 @@ void CellStore::SetText(int col, int row, QStringView text)
 {
     if (col < 0 || row < 0)
         return;
+    if (row >= next_.Row)
+        next_ = {};  // the next row has a text to drop
     texts_.insert_or_assign({row, col}, text.toString());
 }
 
@@ -87,17 +81,18 @@ void CellStore::DropTexts(int row, int columns)
     texts_.erase(texts_.lower_bound({row, 0}), texts_.lower_bound({row, columns}));
 }
 
-void CellStore::SetRecord(int row, int format, const void *record)
+void CellStore::SetRecordAnywhere(int row, int format, const void *record)
 {
     if (row < 0)
         return;
     const KnownFormat &known = formats_[std::size_t(format - 1)];
     if (recordSize_ == 0) {
         recordSize_ = known.RecordSize;
-        pageRows_ = int(std::max<std::size_t>(1, HugePageSize / recordSize_));
+        pageRows_ = int(PageSize / (sizeof(std::uint16_t) + recordSize_));
     }
-    // Pages keep records of one size, up to a huge page; another size is kept as texts.
-    if (known.RecordSize != recordSize_ || recordSize_ > HugePageSize) {
+    // Pages keep records of one size, as many as a page holds; another size, or a record too
+    // large for a page, is kept as texts.
+    if (known.RecordSize != recordSize_ || pageRows_ == 0) {
         for (int col = 0; col < known.Columns; ++col)
             SetText(col, row, known.Format->Text(static_cast<const std::byte *>(record), col));
         return;
@@ -106,15 +101,19 @@ void CellStore::SetRecord(int row, int format, const void *record)
     if (pageIndex >= pages_.size())
         pages_.resize(pageIndex + 1);
     Page &page = pages_[pageIndex];
-    if (!page.Formats) {
-        auto formats = std::make_unique<std::uint16_t[]>(std::size_t(pageRows_));
-        page.Records.reset(MapHugePage());
-        page.Formats = std::move(formats);
-    }
+    if (!page)
+        page.reset(MapPage());
     DropTexts(row, known.Columns);
     const std::size_t slot = std::size_t(row % pageRows_);
-    std::memcpy(page.Records.get() + slot * recordSize_, record, recordSize_);
-    page.Formats[slot] = std::uint16_t(format);
+    std::byte *const at = RecordsOf(page) + slot * recordSize_;
+    std::memcpy(at, record, recordSize_);
+    FormatsOf(page)[slot] = std::uint16_t(format);
+    if (const bool textsBelow = !texts_.empty() && texts_.rbegin()->first.first > row;
+        !textsBelow && slot + 1 < std::size_t(pageRows_))
+        next_ = {std::int64_t(row) + 1, format, at + recordSize_, &FormatsOf(page)[slot + 1],
+                 pageRows_ - int(slot) - 1};
+    else
+        next_ = {};
 }
 
 }  // namespace grid::internal

@@ -31,10 +31,8 @@ GridAnnouncer::GridAnnouncer(QObject *grid, std::function<GridState()> state)
 
 void GridAnnouncer::BeforeRenumbering() { TellPendingChanges(); }
 
-void GridAnnouncer::RowCountChanged(int oldCount, QPoint oldCurrent)
+void GridAnnouncer::TellRowCountChange(int oldCount, QPoint oldCurrent)
 {
-    if (!GridEventsWanted())
-        return;
     const GridState state = state_();
     if (state.RowCount > oldCount) {
         pendingChanges_.RowsAdded(oldCount);
@@ -76,10 +74,8 @@ void GridAnnouncer::TextWritten(int col, int row, bool sameHeaderText)
         AnnounceText(col, row, state);
 }
 
-void GridAnnouncer::RowFilled(int row, int columns)
+void GridAnnouncer::TellRowFilled(int row, int columns)
 {
-    if (!GridEventsWanted())
-        return;
     const GridState state = state_();
     columns = std::min(columns, state.ColCount);
     if (row < 0 || row >= state.RowCount)

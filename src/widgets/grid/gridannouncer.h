@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pendingtablechanges.h"
+#include "stringgridevents.h"
 
 #include <QPoint>
 
@@ -33,7 +34,11 @@ public:
     // Call before the counts change in a way that renumbers what is still to be told.
     void BeforeRenumbering();
     // The row (column) count changed from `oldCount`, the current cell from `oldCurrent`.
-    void RowCountChanged(int oldCount, QPoint oldCurrent);
+    void RowCountChanged(int oldCount, QPoint oldCurrent)
+    {
+        if (GridEventsWanted())
+            TellRowCountChange(oldCount, oldCurrent);
+    }
     void ColCountChanged(int oldCount, QPoint oldCurrent);
     // The header counts changed: the whole table is new, and the current cell with it.
     void NewTable();
@@ -41,11 +46,17 @@ public:
     // is no change to a reader.
     void TextWritten(int col, int row, bool sameHeaderText);
     // The row's first `columns` cells were filled.
-    void RowFilled(int row, int columns);
+    void RowFilled(int row, int columns)
+    {
+        if (GridEventsWanted())
+            TellRowFilled(row, columns);
+    }
     // The current cell moved, or the grid took the focus.
     void CurrentChanged();
 
 private:
+    void TellRowCountChange(int oldCount, QPoint oldCurrent);
+    void TellRowFilled(int row, int columns);
     void AnnounceText(int col, int row, const GridState &state);
     void AnnounceCurrent(const GridState &state);
     void QueuePendingChanges();

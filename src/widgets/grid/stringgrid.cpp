@@ -87,22 +87,20 @@ void StringGrid::SetColCount(int count)
     announcer_.ColCountChanged(oldCount, oldCurrent);
 }
 
-void StringGrid::SetRowCount(int count)
+void StringGrid::ChangeRowCount(int count)
 {
     count = std::max(count, 1);
-    if (count == RowCount())
-        return;
-    if (count < RowCount())
-        announcer_.BeforeRenumbering();  // before the rows they name go
     const int oldCount = RowCount();
+    if (count == oldCount)
+        return;
+    if (count < oldCount)
+        announcer_.BeforeRenumbering();  // before the rows they name go
     const QPoint oldCurrent = current_;
     if (fixedRows_ >= count)
         SetFixedRows(count - 1);
     const bool shrunk = count < RowCount();
-    // Rows added below the view change nothing in it but the scroll bar, as a listing's do.
-    const bool belowView = !shrunk && IsBelowView(RowCount());
     rows_.SetCount(count);
-    AfterCountChange(shrunk, !belowView);
+    AfterCountChange(shrunk);
     announcer_.RowCountChanged(oldCount, oldCurrent);
 }
 
@@ -191,13 +189,8 @@ int StringGrid::AddRowFormat(std::unique_ptr<GridRowFormat> format)
     return cells_->AddFormat(std::move(format));
 }
 
-void StringGrid::SetRowRecord(int row, int format, const void *record)
+void StringGrid::UpdateCellsInView(int row, int columns)
 {
-    cells_->SetRecord(row, format, record);
-    const int columns = cells_->FormatColumns(format);
-    announcer_.RowFilled(row, columns);
-    if (viewUpdatePending_ || IsBelowView(row))
-        return;
     for (int col = 0; col < columns; ++col) {
         const QRect area = CellRect(col, row).intersected(viewport()->rect());
         if (!area.isEmpty())
@@ -281,13 +274,7 @@ void StringGrid::ResetToFirstCell()
     announcer_.NewTable();
 }
 
-bool StringGrid::IsBelowView(int row) const
-{
-    // Every row takes at least its grid line.
-    return row - topRow_ > viewportHeight_;
-}
-
-void StringGrid::AfterCountChange(bool shrunk, bool redraw)
+void StringGrid::AfterCountChange(bool shrunk)
 {
     const QPoint inRange(std::min(current_.x(), ColCount() - 1),
                          std::min(current_.y(), RowCount() - 1));
@@ -299,8 +286,7 @@ void StringGrid::AfterCountChange(bool shrunk, bool redraw)
         SetTopLeft(std::min(topRow_, MaxTopRow()), std::min(leftCol_, MaxLeftCol()));
     if (moved)
         ScrollToCurrent();
-    if (redraw || moved)
-        InvalidateView();
+    InvalidateView();
     RequestScrollBarSync();
 }
 
@@ -573,11 +559,8 @@ void StringGrid::InvalidateView()
     viewport()->update();
 }
 
-void StringGrid::RequestScrollBarSync()
+void StringGrid::QueueScrollBarSync()
 {
-    scrollBarsStale_ = true;
-    if (scrollBarSyncQueued_)
-        return;
     scrollBarSyncQueued_ = true;
     QMetaObject::invokeMethod(
         this,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cellstore.h"
 #include "exceptions.h"
 #include "gridannouncer.h"
 #include "gridrowformat.h"
@@ -11,11 +12,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <memory>
-
-namespace grid::internal {
-class CellStore;
-}
+#include <type_traits>
 
 // Raised when a column or row index lies outside the grid.
 class EInvalidGridOperation : public Exception {
@@ -46,7 +45,13 @@ public:
     int ColCount() const { return cols_.Count(); }
     void SetColCount(int count);
     int RowCount() const { return rows_.Count(); }
-    void SetRowCount(int count);
+    void SetRowCount(int count)
+    {
+        if (count > RowCount() && anchor_ == current_ && IsBelowView(RowCount()))
+            AddRowsBelowView(count);
+        else
+            ChangeRowCount(count);
+    }
     // Changing a fixed count makes the first ordinary cell current and scrolls back to it.
     // Raises EInvalidGridOperation unless 0 <= count < ColCount() (RowCount()).
     int FixedCols() const;
@@ -69,7 +74,15 @@ public:
     // Fills the row's cells below the format's column count with the texts the format makes of
     // the record, as SetCells on each of them would; the row keeps the record and makes the texts
     // when they are read, so that filling a row costs little more than copying the record.
-    void SetRowRecord(int row, int format, const void *record);
+    void SetRowRecord(int row, int format, const void *record) { FillRow<0>(row, format, record); }
+    // The same for a record of a type of the format's record size, which the grid then copies in
+    // the few moves of a size known at the call.
+    template <typename Record>
+    requires(!std::is_void_v<Record> && std::is_trivially_copyable_v<Record>) void SetRowRecord(
+        int row, int format, const Record *record)
+    {
+        FillRow<sizeof(Record)>(row, format, record);
+    }
 
     // The current cell and the selected rectangle (left, top, right, bottom as cell indices).
     int Col() const;
@@ -118,9 +131,36 @@ private:
     bool IsOrdinary(QPoint cell) const;
     void CheckOrdinary(QPoint cell) const;
     void ResetToFirstCell();
-    // Whether a row lies below what the view can show, whatever the row heights.
-    bool IsBelowView(int row) const;
-    void AfterCountChange(bool shrunk, bool redraw = true);
+    // A listing adds its rows one by one below the view and fills each with a record: what that
+    // takes is inline here, and the rest out of line and cold, so that a row costs a few moves.
+
+    // Whether a row lies below what the view can show, whatever the row heights: every row takes
+    // at least its grid line.
+    bool IsBelowView(int row) const { return row - topRow_ > viewportHeight_; }
+    // Rows added below the view change nothing in it but the scroll bar; the current cell and the
+    // selection stay as they are.
+    void AddRowsBelowView(int count)
+    {
+        const int oldCount = RowCount();
+        rows_.SetCount(count);
+        RequestScrollBarSync();
+        announcer_.RowCountChanged(oldCount, current_);
+    }
+    // Any other change of the row count.
+    Q_DECL_COLD_FUNCTION void ChangeRowCount(int count);
+    void AfterCountChange(bool shrunk);
+    // SetRowRecord with the record's size, where `Size` is not 0.
+    template <std::size_t Size>
+    void FillRow(int row, int format, const void *record)
+    {
+        cells_->SetRecord<Size>(row, format, record);
+        const int columns = cells_->FormatColumns(format);
+        announcer_.RowFilled(row, columns);
+        if (!viewUpdatePending_ && !IsBelowView(row))
+            UpdateCellsInView(row, columns);
+    }
+    // Repaints the row's first `columns` cells where the view shows them.
+    Q_DECL_COLD_FUNCTION void UpdateCellsInView(int row, int columns);
 
     // Makes `cell` current, with the anchor too unless the selection is being extended, and
     // scrolls it into view.
@@ -146,7 +186,13 @@ private:
 
     // Repaints and scroll bar updates are coalesced: many changes in one command cost one of each.
     void InvalidateView();
-    void RequestScrollBarSync();
+    void RequestScrollBarSync()
+    {
+        scrollBarsStale_ = true;
+        if (!scrollBarSyncQueued_)
+            QueueScrollBarSync();
+    }
+    void QueueScrollBarSync();
     void SyncScrollBars();
 
     std::unique_ptr<grid::internal::CellStore> cells_;

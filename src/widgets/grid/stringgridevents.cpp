@@ -5,14 +5,22 @@
 #include <algorithm>
 #include <utility>
 
+bool grid::internal::EventsWanted = false;
+
 namespace {
 
 std::function<void(QAccessibleEvent *)> Listener;
 bool ScreenReaderActive = false;
 
+void UpdateEventsWanted() { grid::internal::EventsWanted = ScreenReaderActive || Listener; }
+
 // Qt tells when a screen reader comes or goes, so that the grid's question costs one read.
 struct ScreenReaderWatch : QAccessible::ActivationObserver {
-    void accessibilityActiveChanged(bool active) override { ScreenReaderActive = active; }
+    void accessibilityActiveChanged(bool active) override
+    {
+        ScreenReaderActive = active;
+        UpdateEventsWanted();
+    }
 };
 
 void Deliver(QAccessibleEvent *event)
@@ -56,9 +64,8 @@ void WatchForScreenReaders()
     static ScreenReaderWatch watch;
     QAccessible::installActivationObserver(&watch);
     ScreenReaderActive = QAccessible::isActive();
+    UpdateEventsWanted();
 }
-
-bool GridEventsWanted() { return ScreenReaderActive || Listener; }
 
 void AnnounceRowCount(QObject *grid, int oldCount, int newCount, int fixedCount)
 {
@@ -103,4 +110,5 @@ void AnnounceFocus(QObject *grid, int child)
 void SetGridEventListener(std::function<void(QAccessibleEvent *)> listener)
 {
     Listener = std::move(listener);
+    UpdateEventsWanted();
 }

@@ -12,7 +12,12 @@ class QObject;
 //
 // Rows and columns are those of the table of ordinary cells, numbered past the headers; a child
 // is a cell's index among all cells, header cells included.
-bool GridEventsWanted();
+namespace grid::internal {
+// Kept up to date as screen readers and listeners come and go, since a listing asks for every row.
+extern bool EventsWanted;
+}  // namespace grid::internal
+
+inline bool GridEventsWanted() { return grid::internal::EventsWanted; }
 
 // Follows screen readers coming and going from now on. Safe to call more than once.
 void WatchForScreenReaders();

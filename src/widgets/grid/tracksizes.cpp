@@ -23,17 +23,14 @@ TrackSizes::TrackSizes(int count, int defaultSize)
 {
 }
 
-void TrackSizes::SetCount(int count)
+void TrackSizes::DropSizesFrom(int index)
 {
-    if (count < count_) {
-        const auto removed = FindIndex(custom_, count);
-        if (removed != custom_.end()) {
-            custom_.erase(removed, custom_.end());
-            if (!extraStale_)
-                extra_.resize(custom_.size() + 1);
-        }
+    const auto removed = FindIndex(custom_, index);
+    if (removed != custom_.end()) {
+        custom_.erase(removed, custom_.end());
+        if (!extraStale_)
+            extra_.resize(custom_.size() + 1);
     }
-    count_ = count;
 }
 
 int TrackSizes::Size(int index) const

@@ -23,7 +23,12 @@ public:
 
     int Count() const { return count_; }
     // Added tracks take the default size; sizes of removed tracks are dropped.
-    void SetCount(int count);
+    void SetCount(int count)
+    {
+        if (count < count_)
+            DropSizesFrom(count);
+        count_ = count;
+    }
 
     int Size(int index) const;
     void SetSize(int index, int size);
@@ -42,6 +47,7 @@ public:
     std::vector<VisibleTrack> Visible(int fixedCount, int first, int extent) const;
 
 private:
+    void DropSizesFrom(int index);
     const std::vector<qint64> &ExtraBefore() const;
 
     int count_;
