@@ -84,9 +84,32 @@ QString SetTitleBarPlatform(QString platformName)
     return std::exchange(PlatformSet(), std::move(platformName));
 }
 
+namespace {
+
+// Whether the program draws its windows' title bars: Qt's own bar gives a shown window frame
+// margins, while a compositor that draws title bars itself (KDE's does) leaves them none. With
+// no window shown yet there is nothing to tell by, and Qt draws them, as it does on weston and
+// GNOME.
+bool ProgramDrawsTitleBars()
+{
+    bool anyShown = false;
+    for (const QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible())
+            continue;
+        if (window->frameMargins().top() > 0)
+            return true;
+        anyShown = true;
+    }
+    return !anyShown;
+}
+
+}  // namespace
+
 BoxTitleBar *GiveOwnTitleBar(QWidget &window)
 {
-    if (!TakesOwnTitleBar(TitleBarPlatform()))
+    // A platform set for a test stands for Wayland as weston and GNOME give it.
+    if (!TakesOwnTitleBar(TitleBarPlatform())
+        || (PlatformSet().isEmpty() && !ProgramDrawsTitleBars()))
         return nullptr;
     // Frameless, Qt makes no title bar for the window; the bar and the border take the room Qt's
     // would have taken around the contents.

@@ -42,6 +42,7 @@ private:
     QAbstractButton *close_;
 };
 
-// Makes `window` frameless with a BoxTitleBar along its top, when its platform takes one;
-// otherwise leaves it as it is. Before the window first shows. Returns the bar, or null.
+// Makes `window` frameless with a BoxTitleBar along its top, when its platform takes one and the
+// program draws title bars there (not where the compositor draws them); otherwise leaves it as it
+// is. Before the window first shows. Returns the bar, or null.
 BoxTitleBar *GiveOwnTitleBar(QWidget &window);
