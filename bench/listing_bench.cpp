@@ -326,11 +326,12 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    // The growth from a million records to ten million needs quiet runs at both sizes too.
     for (const auto &[name, function] : {Listings[2], Listings[3]}) {
         benchmark::RegisterBenchmark(name, function)
             ->Arg(Largest)
             ->Iterations(1)
-            ->Repetitions(3)
+            ->Repetitions(5)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("Paint", Paint)
