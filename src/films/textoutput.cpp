@@ -4,6 +4,8 @@
 #include "filmserror.h"
 #include "hosterrors.h"
 
+#include <QStringEncoder>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -62,29 +64,10 @@ void TextOutput::Flush()
 
 void AppendUtf8(std::string &out, QStringView text)
 {
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t point = text[i].unicode();
-        if (point < 0x80) {
-            out.push_back(static_cast<char>(point));
-            continue;
-        }
-        if (QChar::isHighSurrogate(point) && i + 1 < size && text[i + 1].isLowSurrogate()) {
-            point = QChar::surrogateToUcs4(static_cast<char16_t>(point), text[i + 1].unicode());
-            ++i;
-        } else if (QChar::isSurrogate(point)) {
-            point = 0xFFFD;
-        }
-        if (point < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (point >> 6)));
-        } else if (point < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (point >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (point >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        }
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-    }
+    // Stateless, each text is whole: a surrogate left unpaired at its end becomes U+FFFD too.
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const std::size_t old = out.size();
+    out.resize(old + std::size_t(encoder.requiredSpace(text.size())));
+    char *const end = encoder.appendToBuffer(out.data() + old, text);
+    out.resize(std::size_t(end - out.data()));
 }
