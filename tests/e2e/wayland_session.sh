@@ -54,6 +54,10 @@ EOF
     # Weston follows the pointer once it has come in from outside the output's window.
     xdotool mousemove --sync $((OUTPUT_WIDTH + 10)) $((OUTPUT_HEIGHT + 10))
     export WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland
+    # Qt's Wayland platform loads Mesa's software driver and unloads it at exit, leaving one
+    # allocation of the driver's that LeakSanitizer then finds in no module, so cannot be told from
+    # the program's. Leaks are checked in every other test of a sanitized build; not here.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
 # Moves the pointer to a point of the output, then presses and releases the left button.
