@@ -10,8 +10,8 @@
 #include <iconv.h>
 #include <locale.h>
 #include <mutex>
-#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <type_traits>
 
 namespace {
@@ -45,9 +45,11 @@ QByteArray IconvName(int codePage) { return "CP" + QByteArray::number(codePage);
 Converter OpenConverter(const QByteArray &to, const QByteArray &from)
 {
     const iconv_t converter = iconv_open(to.constData(), from.constData());
+    // The errno tells a shortage of descriptors (EMFILE, ENFILE) from a missing converter.
     if (converter == NoConverter)
-        throw std::runtime_error("no converter from " + from.toStdString() + " to "
-                                 + to.toStdString());
+        throw std::system_error(errno, std::generic_category(),
+                                "no converter from " + from.toStdString() + " to "
+                                    + to.toStdString());
     return Converter(converter);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -201,6 +202,20 @@ TEST_F(UserLocaleTest, EncodingIsTheSameUnderEveryLocale)
         std::setlocale(LC_ALL, "");
         EXPECT_EQ(openedEarlier.Encode(text), expected);
         EXPECT_EQ(CodePage(1251).Encode(text), expected);
+    }
+}
+
+// A caller tells a missing converter from a shortage of descriptors by the error code.
+TEST(CodePageOpenTest, MissingConverterThrowsItsErrorCode)
+{
+    try {
+        const CodePage missing(99999);
+        ADD_FAILURE() << "a converter for code page 99999";
+    } catch (const std::system_error &error) {
+        EXPECT_EQ(error.code(), std::errc::invalid_argument);
+        EXPECT_NE(std::string(error.what()).find("no converter from CP99999 to UTF-16LE"),
+                  std::string::npos)
+            << error.what();
     }
 }
 
