@@ -1,6 +1,7 @@
 #include "hostfile.h"
 
 #include "descriptors.h"
+#include "filenamebytes.h"
 #include "filesignals.h"
 #include "hosterrors.h"
 #include "sharelocks.h"
@@ -68,15 +69,15 @@ std::int32_t WaitUntilReady(int fd, short events, std::optional<Clock::time_poin
     }
 }
 
-// The file system's bytes for a name. A name holding U+0000, or a character the file system's
-// encoding cannot represent, would name some other file, so it is refused.
+// The file system's bytes for a name, escaped bytes as themselves (host/filenamebytes.h). A name
+// holding U+0000, or a character the file system's encoding cannot represent, would name some
+// other file, so it is refused.
 std::int32_t EncodeName(const QString &name, QByteArray &path)
 {
-    if (name.contains(QChar(u'\0')))
+    std::optional<QByteArray> bytes = FileNameBytes(name);
+    if (!bytes)
         return InvalidName;
-    path = QFile::encodeName(name);
-    if (QFile::decodeName(path) != name)
-        return InvalidName;
+    path = std::move(*bytes);
     return NoError;
 }
 
