@@ -1,0 +1,89 @@
+// The command line as the bytes the user gave, and names as messages show them.
+#include "commandline.h"
+
+#include "filenamebytes.h"
+#include "qtprinters.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <initializer_list>
+
+namespace {
+
+QString Units(std::initializer_list<char16_t> units)
+{
+    QString name;
+    for (const char16_t unit : units)
+        name += QChar(unit);
+    return name;
+}
+
+QString Escaped(std::uint8_t byte) { return QString(QChar(char16_t(0xDC00 + byte))); }
+
+TEST(ArgumentsFromBytesTest, KeepsEveryArgumentsBytes)
+{
+    std::array<QByteArray, 6> bytes = {
+        QByteArray("videoteka-films"),
+        QByteArray("add"),
+        QByteArray("new\xcf\xf0.dat"),
+        QByteArray("--title"),
+        QByteArray("\xd0\x9a\xd0\xb8\xd0\xbd\xd0\xbe"),
+        QByteArray(""),
+    };
+    std::array<char *, 7> argv = {};
+    for (std::size_t index = 0; index < bytes.size(); ++index)
+        argv[index] = bytes[index].data();
+
+    const QStringList arguments = ArgumentsFromBytes(int(bytes.size()), argv.data());
+    const QStringList expected = {
+        QStringLiteral("videoteka-films"),
+        QStringLiteral("add"),
+        "new" + Escaped(0xCF) + Escaped(0xF0) + ".dat",
+        QStringLiteral("--title"),
+        QStringLiteral("Кино"),
+        QString(),
+    };
+    EXPECT_EQ(arguments, expected);
+    // What the commands open by these names is the file given.
+    ASSERT_EQ(arguments.size(), qsizetype(bytes.size()));
+    for (qsizetype index = 0; index < arguments.size(); ++index)
+        EXPECT_EQ(host::FileNameBytes(arguments[index]), bytes[std::size_t(index)]) << index;
+
+    EXPECT_TRUE(ArgumentsFromBytes(0, argv.data()).isEmpty());
+}
+
+TEST(ShownNameTest, ShowsEscapedBytesAsHexAndAllElseAsItIs)
+{
+    const struct {
+        const char *Label;
+        QString Name;
+        QString Shown;
+    } cases[] = {
+        {"escaped bytes", "new" + Escaped(0xCF) + Escaped(0xF0) + ".dat",
+         QStringLiteral("new\\xcf\\xf0.dat")},
+        {"lowest and highest escape", Escaped(0x80) + Escaped(0xFF), QStringLiteral("\\x80\\xff")},
+        {"valid text", QStringLiteral("Кино/films.dat"), QStringLiteral("Кино/films.dat")},
+        {"a backslash of its own", QStringLiteral("a\\xcf"), QStringLiteral("a\\xcf")},
+        {"surrogate pair ending in an escape's unit", Units({0xD800, 0xDC80}),
+         Units({0xD800, 0xDC80})},
+        {"lone surrogate that is no escape", Units({0xDC7F, 0xDD00}), Units({0xDC7F, 0xDD00})},
+        {"empty", QString(), QString()},
+    };
+    for (const auto &name : cases)
+        EXPECT_EQ(ShownName(name.Name), name.Shown) << name.Label;
+}
+
+TEST(ShownNameTest, ShowsADecodedArgumentAsItsBytesWouldBeWritten)
+{
+    QByteArray bytes("dir/\xe0\x80\xaf\xff.dat");
+    char *argv[] = {bytes.data()};
+    EXPECT_EQ(ShownName(ArgumentsFromBytes(1, argv).at(0)),
+              QStringLiteral("dir/\\xe0\\x80\\xaf\\xff.dat"));
+}
+
+}  // namespace
