@@ -44,7 +44,8 @@
 // or cannot read, 32 for a sharing conflict, 5 for a file without any write permission bit
 // opened for writing or deleted (the desktop's read-only attribute, which binds root too), 123
 // for a name holding U+0000 or a character the file system's encoding cannot represent, 131 for a
-// negative seek, 534 for a record count beyond 32 bits, and 1460 when a pipe or device has taken
+// negative seek, 50 for a file system that makes no anonymous files, 534 for a record count
+// beyond 32 bits, and 1460 when a pipe or device has taken
 // or given nothing within the time a read or write may wait.
 namespace host {
 
@@ -56,6 +57,7 @@ inline constexpr std::int32_t AccessDenied = 5;
 inline constexpr std::int32_t InvalidHandle = 6;
 inline constexpr std::int32_t NotEnoughMemory = 8;
 inline constexpr std::int32_t SharingViolation = 32;
+inline constexpr std::int32_t NotSupported = 50;
 inline constexpr std::int32_t FileExists = 80;
 inline constexpr std::int32_t DiskFull = 112;
 inline constexpr std::int32_t InvalidName = 123;

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <libgen.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -372,6 +373,166 @@ std::int32_t ReadAhead(File &file, void *buffer, std::uint32_t count, std::uint3
             return CodeFromErrno(errno);
         got += static_cast<std::uint32_t>(read);
     }
+    return NoError;
+}
+
+std::int32_t WriteFileAt(File &file, std::int64_t offset, const void *buffer, std::uint32_t count)
+{
+    if (file.IsNull())
+        return InvalidHandle;
+    if (offset < 0)
+        return NegativeSeek;
+    const char *bytes = static_cast<const char *>(buffer);
+    std::uint32_t written = 0;
+    while (written < count) {
+        const ssize_t wrote = RetryOnInterrupt([&] {
+            return Calls().Pwrite(file.fd_, bytes + written, count - written, offset + written);
+        });
+        if (wrote == -1)
+            return CodeFromErrno(errno);
+        if (wrote == 0)
+            return DiskFull;
+        written += static_cast<std::uint32_t>(wrote);
+    }
+    return NoError;
+}
+
+std::int32_t ReadFileAt(const File &file, std::int64_t offset, void *buffer, std::uint32_t count,
+                        std::uint32_t &got)
+{
+    got = 0;
+    if (file.IsNull())
+        return InvalidHandle;
+    if (offset < 0)
+        return NegativeSeek;
+    char *bytes = static_cast<char *>(buffer);
+    while (got < count) {
+        const ssize_t read = RetryOnInterrupt(
+            [&] { return Calls().Pread(file.fd_, bytes + got, count - got, offset + got); });
+        if (read == 0)
+            break;
+        if (read == -1)
+            return CodeFromErrno(errno);
+        got += static_cast<std::uint32_t>(read);
+    }
+    return NoError;
+}
+
+std::int32_t SyncFile(File &file)
+{
+    if (file.IsNull())
+        return InvalidHandle;
+    if (RetryOnInterrupt([&] { return Calls().Fdatasync(file.fd_); }) == -1)
+        return CodeFromErrno(errno);
+    return NoError;
+}
+
+std::int32_t TryHoldForWriting(File &file)
+{
+    if (file.IsNull())
+        return InvalidHandle;
+    // flock, not fcntl: its holds belong to the open, so two opens in one process meet as two
+    // processes do, and they never meet the sharing locks, which are fcntl's.
+    if (RetryOnInterrupt([&] { return Calls().Flock(file.fd_, LOCK_EX | LOCK_NB); }) == 0)
+        return NoError;
+    return errno == EWOULDBLOCK ? SharingViolation : CodeFromErrno(errno);
+}
+
+std::int32_t HeldForWriting(const File &file, bool &held)
+{
+    held = false;
+    if (file.IsNull())
+        return InvalidHandle;
+    if (RetryOnInterrupt([&] { return Calls().Flock(file.fd_, LOCK_SH | LOCK_NB); }) == -1) {
+        if (errno != EWOULDBLOCK)
+            return CodeFromErrno(errno);
+        held = true;
+        return NoError;
+    }
+    // Only asked: a shared hold is let go at once. Its failure changes nothing that matters, since
+    // the close lets it go too.
+    Calls().Flock(file.fd_, LOCK_UN);
+    return NoError;
+}
+
+FileIdentity IdentityOf(const File &file) { return file.identity_; }
+
+namespace {
+
+std::string FolderOf(const QByteArray &path)
+{
+    std::string copy = path.toStdString();  // dirname may write into its argument
+    return ::dirname(copy.data());
+}
+
+}  // namespace
+
+std::int32_t OpenAnonymousFile(const QString &name, File &file)
+{
+    file = File();
+    EnsureFileSignalsIgnored();
+    QByteArray path;
+    if (const std::int32_t code = EncodeName(name, path))
+        return code;
+    const std::string folder = FolderOf(path);
+    const int opened = RetryOnInterrupt(
+        [&] { return Calls().Open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
+    if (opened == -1) {
+        // Kernels and file systems without anonymous files answer so.
+        if (errno == EOPNOTSUPP || errno == EISDIR)
+            return NotSupported;
+        return CodeForPath(errno, path);
+    }
+    const int fd = AboveStandardStreams(opened);
+    if (fd == -1)
+        return CodeFromErrno(errno);
+    struct stat status;
+    if (Calls().Fstat(fd, &status) != 0) {
+        const int error = errno;
+        Calls().Close(fd);
+        return CodeFromErrno(error);
+    }
+    file.fd_ = fd;
+    file.regular_ = true;
+    file.identity_ = FileIdentity{status.st_dev, status.st_ino};
+    file.access_ = Access::ReadWrite;
+    file.share_ = Share::ReadWrite;
+    return NoError;
+}
+
+std::int32_t LinkAnonymousFile(File &file, const QString &name)
+{
+    if (file.IsNull())
+        return InvalidHandle;
+    QByteArray path;
+    if (const std::int32_t code = EncodeName(name, path))
+        return code;
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd_);
+    if (RetryOnInterrupt([&] {
+            return Calls().Linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.constData(),
+                                  AT_SYMLINK_FOLLOW);
+        })
+        == -1)
+        return CodeForPath(errno, path);
+    return NoError;
+}
+
+std::int32_t SyncFolderOf(const QString &name)
+{
+    QByteArray path;
+    if (const std::int32_t code = EncodeName(name, path))
+        return code;
+    const std::string folder = FolderOf(path);
+    const int fd = RetryOnInterrupt(
+        [&] { return Calls().Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
+    if (fd == -1)
+        return CodeFromErrno(errno);
+    const int synced = RetryOnInterrupt([&] { return Calls().Fsync(fd); });
+    const int error = errno;
+    Calls().Close(fd);
+    // A file system that keeps no folder data of its own to sync says EINVAL.
+    if (synced == -1 && error != EINVAL)
+        return CodeFromErrno(error);
     return NoError;
 }
 

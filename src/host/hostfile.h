@@ -43,6 +43,15 @@ private:
     friend std::int32_t FilePosition(const File &, std::int64_t &);
     friend std::int32_t FileSize(const File &, std::int64_t &);
     friend std::int32_t CloseFile(File &);
+    friend std::int32_t WriteFileAt(File &, std::int64_t, const void *, std::uint32_t);
+    friend std::int32_t ReadFileAt(const File &, std::int64_t, void *, std::uint32_t,
+                                   std::uint32_t &);
+    friend std::int32_t SyncFile(File &);
+    friend std::int32_t TryHoldForWriting(File &);
+    friend std::int32_t HeldForWriting(const File &, bool &);
+    friend FileIdentity IdentityOf(const File &);
+    friend std::int32_t OpenAnonymousFile(const QString &, File &);
+    friend std::int32_t LinkAnonymousFile(File &, const QString &);
 
     // Brings the descriptor's offset up to the position, which SkipRead moved alone.
     std::int32_t CatchUpOffset();
@@ -103,6 +112,41 @@ std::int32_t FileSize(const File &file, std::int64_t &size);
 // Cuts the file back (or extends it) to `size` bytes and moves the position there; for a regular
 // file only.
 std::int32_t TruncateFile(File &file, std::int64_t size);
+
+// Writes all `count` bytes at byte `offset` of a regular file, leaving the position alone. Unlike
+// WriteFile it takes nothing back when it fails: what it writes over is not its to restore, so a
+// caller that writes over bytes keeps them elsewhere first.
+std::int32_t WriteFileAt(File &file, std::int64_t offset, const void *buffer, std::uint32_t count);
+// Reads up to `count` bytes at byte `offset` of a regular file, fewer only at its end; leaves the
+// position alone.
+std::int32_t ReadFileAt(const File &file, std::int64_t offset, void *buffer, std::uint32_t count,
+                        std::uint32_t &got);
+
+// Puts what was written to the file on the disk (its data, and its size when that changed).
+std::int32_t SyncFile(File &file);
+
+// A hold on a file for writing it alone, among the opens that ask for one (in this process or
+// another): granted at once or refused with SharingViolation while another open holds it. It lasts
+// until the file is closed, and goes with the process however it ends. It is apart from the
+// sharing rules: opens that do not ask for it are neither refused nor held up by it.
+std::int32_t TryHoldForWriting(File &file);
+// Whether another open holds the file for writing.
+std::int32_t HeldForWriting(const File &file, bool &held);
+
+// The device and inode of an open file (zeros for the standard input).
+FileIdentity IdentityOf(const File &file);
+
+// Makes a new, empty regular file without a name in the folder that `name` would be in, open for
+// reading and writing: nothing of it is left, however the process ends, unless LinkAnonymousFile
+// names it. UnsupportedFileSystem where the file system makes no such files.
+std::int32_t OpenAnonymousFile(const QString &name, File &file);
+// Gives an anonymous file the name `name`, in the folder it was made in; FileExists when the name
+// is taken. The file stays open.
+std::int32_t LinkAnonymousFile(File &file, const QString &name);
+
+// Puts the entries of the folder that holds `name` on the disk: a name made or removed there
+// survives a power cut once this returns.
+std::int32_t SyncFolderOf(const QString &name);
 
 // Closes the file and leaves the handle null, even when the close reports a failure.
 std::int32_t CloseFile(File &file);

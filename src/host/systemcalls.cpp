@@ -1,6 +1,7 @@
 #include "systemcalls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <utility>
@@ -35,6 +36,11 @@ const SystemCalls &RealSystemCalls()
         ::close,
         ::unlink,
         ::poll,
+        ::pwrite,
+        ::fdatasync,
+        ::fsync,
+        ::flock,
+        ::linkat,
     };
     return real;
 }

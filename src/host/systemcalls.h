@@ -30,6 +30,11 @@ struct SystemCalls {
     int (*Close)(int fd);
     int (*Unlink)(const char *path);
     int (*Poll)(pollfd *fds, nfds_t count, int timeoutMilliseconds);
+    ssize_t (*Pwrite)(int fd, const void *buffer, size_t count, off_t offset);
+    int (*Fdatasync)(int fd);
+    int (*Fsync)(int fd);
+    int (*Flock)(int fd, int operation);
+    int (*Linkat)(int fromFolder, const char *from, int toFolder, const char *to, int flags);
 };
 
 // The real calls.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -26,7 +28,8 @@ Run &Current()
 
 const host::SystemCalls &Real() { return host::RealSystemCalls(); }
 
-// Records the call; returns the failure it is to meet, or -1 to let it pass.
+// Records the call; returns the failure it is to meet, or -1 to let it pass. A crash ends the
+// process here.
 int Next(SystemCall call)
 {
     Run &run = Current();
@@ -34,9 +37,13 @@ int Next(SystemCall call)
         return -1;
     const std::size_t index = run.Trace.size();
     run.Trace.push_back(call);
-    for (const Fault &fault : run.Faults)
-        if (fault.Index == index)
-            return fault.Error;
+    for (const Fault &fault : run.Faults) {
+        if (fault.Index != index)
+            continue;
+        if (fault.Error == CrashHere)
+            ::_exit(CrashStatus);
+        return fault.Error;
+    }
     return -1;
 }
 
@@ -124,6 +131,28 @@ const host::SystemCalls Injecting{
         const int failure = Next(SystemCall::Poll);
         return failure > 0 ? FailWith<int>(failure) : Real().Poll(fds, count, timeout);
     },
+    [](int fd, const void *buffer, size_t count, off_t offset) {
+        const int failure = Next(SystemCall::Pwrite);
+        return failure > 0 ? FailWith<ssize_t>(failure)
+                           : Real().Pwrite(fd, buffer, Shortened(failure, count), offset);
+    },
+    [](int fd) {
+        const int failure = Next(SystemCall::Fdatasync);
+        return failure > 0 ? FailWith<int>(failure) : Real().Fdatasync(fd);
+    },
+    [](int fd) {
+        const int failure = Next(SystemCall::Fsync);
+        return failure > 0 ? FailWith<int>(failure) : Real().Fsync(fd);
+    },
+    [](int fd, int operation) {
+        const int failure = Next(SystemCall::Flock);
+        return failure > 0 ? FailWith<int>(failure) : Real().Flock(fd, operation);
+    },
+    [](int fromFolder, const char *from, int toFolder, const char *to, int flags) {
+        const int failure = Next(SystemCall::Linkat);
+        return failure > 0 ? FailWith<int>(failure)
+                           : Real().Linkat(fromFolder, from, toFolder, to, flags);
+    },
 };
 
 }  // namespace
@@ -131,8 +160,9 @@ const host::SystemCalls Injecting{
 const char *NameOf(SystemCall call)
 {
     static const char *const names[] = {
-        "open",    "read",     "pread", "write",        "lseek",     "fstat", "lstat",  "stat",
-        "fstatat", "readlink", "fcntl", "fcntl (lock)", "ftruncate", "close", "unlink", "poll"};
+        "open",   "read",    "pread",    "write",     "lseek",        "fstat",     "lstat",
+        "stat",   "fstatat", "readlink", "fcntl",     "fcntl (lock)", "ftruncate", "close",
+        "unlink", "poll",    "pwrite",   "fdatasync", "fsync",        "flock",     "linkat"};
     return names[static_cast<int>(call)];
 }
 
@@ -176,6 +206,17 @@ const std::vector<int> &FailuresOf(SystemCall call)
          EROFS, EBADF},
         // poll
         {EFAULT, EINTR, EINVAL, ENOMEM},
+        // pwrite, of a regular file
+        {ShortTransfer, EBADF, EDQUOT, EFAULT, EFBIG, EINTR, EINVAL, EIO, ENOSPC, EPERM},
+        // fdatasync
+        {EBADF, EINTR, EIO, ENOSPC, EROFS, EINVAL, EDQUOT},
+        // fsync, of a folder
+        {EBADF, EINTR, EIO, EROFS, EINVAL},
+        // flock
+        {EBADF, EINTR, EINVAL, ENOLCK, EWOULDBLOCK},
+        // linkat
+        {EACCES, EDQUOT, EEXIST, EFAULT, EIO, ELOOP, EMLINK, ENAMETOOLONG, ENOENT, ENOMEM, ENOSPC,
+         ENOTDIR, EPERM, EROFS, EXDEV},
     };
     return failures[static_cast<int>(call)];
 }

@@ -26,13 +26,22 @@ enum class SystemCall {
     Ftruncate,
     Close,
     Unlink,
-    Poll
+    Poll,
+    Pwrite,
+    Fdatasync,
+    Fsync,
+    Flock,
+    Linkat
 };
 
 const char *NameOf(SystemCall call);
 
 // Stands for a read or write that moves only half of the bytes asked, without an error.
 inline constexpr int ShortTransfer = 0;
+// Ends the process at the call, as a kill or a power cut would: _exit, no clean-up of any kind.
+inline constexpr int CrashHere = -2;
+// The status a process ended by CrashHere exits with.
+inline constexpr int CrashStatus = 86;
 
 // What each call can meet, from its manual page, EINTR included; reads and writes can also
 // move fewer bytes than asked (ShortTransfer).
