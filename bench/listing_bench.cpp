@@ -192,6 +192,16 @@ std::unique_ptr<TForm1> &WrittenWindow()
     return form;
 }
 
+// One whose first row holds a title of ten million characters, as a paste into the title field
+// and "Вывести в таблицу" leave it, beside the written texts' other rows.
+std::unique_ptr<TForm1> &GiantTitleWindow()
+{
+    static std::unique_ptr<TForm1> form;
+    return form;
+}
+
+constexpr qsizetype GiantTitleLength = 10'000'000;
+
 std::unique_ptr<TForm1> &PaintedWindow(bool written)
 {
     std::unique_ptr<TForm1> &listed = ListedWindow();
@@ -215,11 +225,35 @@ std::unique_ptr<TForm1> &PaintedWindow(bool written)
     return written ? texts : listed;
 }
 
+std::unique_ptr<TForm1> &GiantTitlePainted()
+{
+    std::unique_ptr<TForm1> &giant = GiantTitleWindow();
+    if (!giant) {
+        const std::unique_ptr<TForm1> &texts = PaintedWindow(true);
+        giant = FreshWindow();
+        StringGrid *from = texts->StringGrid1;
+        StringGrid *to = giant->StringGrid1;
+        to->SetRowCount(from->RowCount());
+        for (int row = 0; row < from->RowCount(); ++row)
+            for (int col = 0; col < FilmColumnCount; ++col)
+                to->SetCells(col, row, from->Cells(col, row));
+        QString title(GiantTitleLength, Qt::Uninitialized);
+        const QString pattern = QStringLiteral("Время ведьм ");
+        for (qsizetype i = 0; i < title.size(); ++i)
+            title[i] = pattern.at(i % pattern.size());
+        to->SetCells(0, 1, title);
+        giant->hide();
+    }
+    return giant;
+}
+
 // Painting the table after a million-record listing, at its first rows (0) and at its last (1),
-// and painting a table whose first rows hold the same texts written as texts (2).
+// painting a table whose first rows hold the same texts written as texts (2), and painting that
+// table with a title of ten million characters in its first row (3).
 void Paint(benchmark::State &state)
 {
-    std::unique_ptr<TForm1> &form = PaintedWindow(state.range(0) == 2);
+    std::unique_ptr<TForm1> &form =
+        state.range(0) == 3 ? GiantTitlePainted() : PaintedWindow(state.range(0) == 2);
     // Shown only while painted, so that it takes no part in the listings run between.
     form->show();
     QApplication::processEvents();
@@ -338,6 +372,7 @@ int main(int argc, char **argv)
         ->Arg(0)
         ->Arg(1)
         ->Arg(2)
+        ->Arg(3)
         ->Iterations(50)
         // A paint takes a tenth of a millisecond, and the caches a listing just before left cold
         // weigh on one run: the fastest of several counts.
@@ -348,6 +383,7 @@ int main(int argc, char **argv)
     RunInterleaved(argc, argv, reporter);
     ListedWindow().reset();
     WrittenWindow().reset();
+    GiantTitleWindow().reset();
 
     std::printf("\nRatios\n");
     reporter.PrintRatio("window/raw at 1,000,000", "Window/1000000", "Raw/1000000", 0.25);
@@ -367,6 +403,8 @@ int main(int argc, char **argv)
     }
     reporter.PrintRatio("paint at the last rows / at the first rows", "Paint/1", "Paint/0", 1.5);
     reporter.PrintRatio("paint of listed rows / of written texts", "Paint/0", "Paint/2", 2);
+    reporter.PrintRatio("paint with a 10,000,000-character title / without", "Paint/3", "Paint/2",
+                        2);
 
     const double bytes = MemoryPerRecord(1'000'000);
     std::printf("%-44s %8.1f   (target at most 76)%s\n", "peak memory per listed record, bytes",

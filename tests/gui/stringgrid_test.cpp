@@ -758,6 +758,25 @@ TEST_F(GridTest, TextStartsTwoPixelsIntoItsCellAndStaysInside)
     EXPECT_TRUE(InkBounds(picture, grid->CellRect(3, 3), base).isEmpty());
 }
 
+// A text of millions of characters shows as its start does, on the cell's one line: the glyphs
+// beyond the cell are not laid out, nor broken onto a second line.
+TEST_F(GridTest, HugeTextDrawsAsItsStartOnOneLine)
+{
+    const QString pattern = QStringLiteral("Время ведьм \U0001F3AC ");
+    QString huge;
+    huge.reserve(10'000'000 + pattern.size());
+    while (huge.size() < 10'000'000)
+        huge += pattern;
+    for (const QString &text : {huge, QString(10'000'000, u'Ж')}) {
+        SCOPED_TRACE(text.size());
+        grid->SetCells(1, 2, text.first(400));
+        const QRect cell = grid->CellRect(1, 2);
+        const QImage start = Picture().copy(cell);
+        grid->SetCells(1, 2, text);
+        EXPECT_EQ(Picture().copy(cell), start);
+    }
+}
+
 // Runs of `colour` along a line of pixels, from `from` in steps of `step`, `count` pixels.
 std::vector<int> RunsOf(const QImage &image, QPoint from, QPoint step, int count, QColor colour)
 {

@@ -2,6 +2,7 @@
 
 #include "cellstore.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
 
@@ -71,6 +72,28 @@ private:
     qreal lineY_;
 };
 
+// The start of a text that fills `width` pixels of one line, or the whole text where it is shorter.
+// A text is laid out whole before it is drawn, so a cell of millions of characters would take
+// seconds and much memory to show its first few; and beyond some length the layout breaks the
+// line. No character that takes room at all is narrower than a pixel, so a text no longer than the
+// width in pixels is drawn as it is, and a longer one is measured in ever longer starts.
+QString VisibleStart(const QString &text, const QFont &font, qreal width)
+{
+    qsizetype length = std::max<qsizetype>(qsizetype(std::ceil(width)), 0) + 1;
+    if (length >= text.size())
+        return text;
+    const QFontMetricsF metrics(font);
+    while (length < text.size()) {
+        if (text.at(length - 1).isHighSurrogate())
+            ++length;  // a character is not split from its second half
+        QString start = text.first(length);
+        if (metrics.horizontalAdvance(start) > width)
+            return start;
+        length *= 2;
+    }
+    return text;
+}
+
 void PaintRaisedEdge(QPainter &painter, const QPalette &palette, const DevicePixels &pixels,
                      const QRect &cell, const QRectF &area)
 {
@@ -131,8 +154,9 @@ void PaintGrid(QPainter &painter, const QPalette &palette, const GridPicture &pi
             if (!content.isEmpty()) {
                 painter.setPen(palette.color(text));
                 // drawText clips to the rectangle, which ends where the cell ends.
-                painter.drawText(area.adjusted(TextIndent, TextIndent, 0, 0),
-                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, content);
+                const QRectF textArea = area.adjusted(TextIndent, TextIndent, 0, 0);
+                painter.drawText(textArea, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                                 VisibleStart(content, painter.font(), textArea.width()));
             }
             if (current && picture.Focused && !fixed)
                 PaintFocusFrame(painter, palette, cell);
