@@ -1,8 +1,17 @@
 #include "delimited.h"
 
+#include "bytesource.h"
 #include "textoutput.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
+
+constexpr char TooLong[] = "the line is longer than 65536 bytes, more than any film takes";
+static_assert(DelimitedReader::MaxLineBytes == 65536);
+// A line and the rest after it always fit, with a large read to spare.
+static_assert(DelimitedReader::BufferBytes >= 4 * DelimitedReader::MaxLineBytes);
 
 bool NeedsQuotes(QStringView text)
 {
@@ -11,15 +20,6 @@ bool NeedsQuotes(QStringView text)
             return true;
     }
     return false;
-}
-
-// Makes room for `count` fields, keeping the strings' storage from line to line.
-void Resize(std::vector<std::string> &fields, std::size_t count)
-{
-    if (fields.size() < count)
-        fields.resize(count);
-    while (fields.size() > count)
-        fields.pop_back();
 }
 
 }  // namespace
@@ -45,91 +45,244 @@ void AppendField(std::string &line, QStringView text, FieldFormat format, bool f
     line.push_back('"');
 }
 
-bool DelimitedReader::Next(std::vector<std::string> &fields, std::string &error)
+DelimitedReader::DelimitedReader(ByteSource &source, FieldFormat format)
+    : source_(source), format_(format), buffer_(std::make_unique_for_overwrite<char[]>(BufferBytes))
 {
-    if (next_ >= text_.size())
+}
+
+bool DelimitedReader::Next(std::vector<std::string_view> &fields, std::string &error)
+{
+    if (stopped_)
         return false;
+    for (;;) {
+        char *const line = buffer_.get() + begin_;
+        const std::size_t held = end_ - begin_;
+        const bool found =
+            format_ == FieldFormat::Tsv ? FindTsvEnd(line, held) : FindCsvEnd(line, held);
+        if (found) {
+            if (lineEnd_ > MaxLineBytes)
+                return Refuse(error, TooLong);
+            break;
+        }
+        // Refused before reading on, so that a source without line breaks ends here.
+        if (held > MaxLineBytes)
+            return Refuse(error, TooLong);
+        if (atEnd_) {
+            if (held == 0)
+                return false;
+            if (format_ == FieldFormat::Csv && !EndCsvAtEnd(held, error))
+                return false;
+            lineEnd_ = held;
+            break;
+        }
+        Fill();
+    }
+    char *const line = buffer_.get() + begin_;
     line_ = nextLine_;
-    if (format_ == FieldFormat::Tsv) {
-        NextTsv(fields);
+    nextLine_ += innerBreaks_ + 1;
+    if (format_ == FieldFormat::Tsv)
+        SplitTsv(line, fields);
+    else
+        SplitCsv(line, fields);
+    const std::size_t used = std::min(lineEnd_ + 1, end_ - begin_);
+    begin_ += used;
+    position_ += used;
+    scanned_ = 0;
+    state_ = CsvState::FieldStart;
+    spans_.clear();
+    innerBreaks_ = 0;
+    break_ = 0;
+    return true;
+}
+
+bool DelimitedReader::Refuse(std::string &error, const char *why)
+{
+    line_ = nextLine_;
+    error = why;
+    stopped_ = true;
+    return false;
+}
+
+void DelimitedReader::Fill()
+{
+    if (begin_ == end_) {
+        begin_ = end_ = 0;
+    } else if (BufferBytes - end_ < BufferBytes / 2) {
+        // The unconsumed rest is less than a line, so this moves little and leaves a large read.
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    const std::size_t got = source_.Read(buffer_.get() + end_, BufferBytes - end_);
+    if (got == 0)
+        atEnd_ = true;
+    end_ += got;
+}
+
+bool DelimitedReader::FindTsvEnd(const char *line, std::size_t held)
+{
+    if (const void *found = std::memchr(line + scanned_, '\n', held - scanned_)) {
+        lineEnd_ = static_cast<std::size_t>(static_cast<const char *>(found) - line);
         return true;
     }
-    return NextCsv(fields, error);
+    scanned_ = held;
+    return false;
 }
 
-void DelimitedReader::NextTsv(std::vector<std::string> &fields)
+void DelimitedReader::SplitTsv(char *line, std::vector<std::string_view> &fields) const
 {
-    std::size_t end = text_.find('\n', next_);
-    const std::size_t after = end == std::string_view::npos ? text_.size() : end + 1;
-    if (end == std::string_view::npos)
-        end = text_.size();
+    std::size_t end = lineEnd_;
     // The last field is the duration, a number: a "\r" there is never part of the text.
-    std::string_view line = text_.substr(next_, end - next_);
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    std::size_t count = 0;
-    std::size_t start = 0;
+    if (end != 0 && line[end - 1] == '\r')
+        --end;
+    fields.clear();
+    const char *start = line;
+    const char *const stop = line + end;
     for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        Resize(fields, count + 1);
-        fields[count++].assign(
-            line.substr(start, tab == std::string_view::npos ? tab : tab - start));
-        if (tab == std::string_view::npos)
-            break;
+        const auto *tab = static_cast<const char *>(
+            std::memchr(start, '\t', static_cast<std::size_t>(stop - start)));
+        if (tab == nullptr) {
+            fields.emplace_back(start, static_cast<std::size_t>(stop - start));
+            return;
+        }
+        fields.emplace_back(start, static_cast<std::size_t>(tab - start));
         start = tab + 1;
     }
-    Resize(fields, count);
-    next_ = after;
-    ++nextLine_;
 }
 
-bool DelimitedReader::NextCsv(std::vector<std::string> &fields, std::string &error)
+std::size_t DelimitedReader::NextBreak(const char *line, std::size_t at, std::size_t held)
 {
-    std::size_t count = 0;
-    std::size_t at = next_;
-    for (;;) {
-        Resize(fields, count + 1);
-        std::string &field = fields[count++];
-        field.clear();
-        if (at < text_.size() && text_[at] == '"') {
-            ++at;
-            for (;;) {
-                const std::size_t quote = text_.find('"', at);
-                if (quote == std::string_view::npos) {
-                    error = "a quoted field is not closed";
-                    return false;
-                }
-                const std::string_view part = text_.substr(at, quote - at);
-                for (const char c : part)
-                    nextLine_ += c == '\n' ? 1 : 0;
-                field.append(part);
-                at = quote + 1;
-                if (at < text_.size() && text_[at] == '"') {
-                    field.push_back('"');
-                    ++at;
-                    continue;
-                }
+    // [at, break_) is known to hold no "\n"; break_ is one if the byte there is.
+    break_ = std::max(break_, at);
+    if (break_ < held && line[break_] == '\n')
+        return break_;
+    const void *found = std::memchr(line + break_, '\n', held - break_);
+    break_ =
+        found == nullptr ? held : static_cast<std::size_t>(static_cast<const char *>(found) - line);
+    return break_;
+}
+
+bool DelimitedReader::FindCsvEnd(const char *line, std::size_t held)
+{
+    std::size_t at = scanned_;
+    while (at < held) {
+        switch (state_) {
+        case CsvState::FieldStart:
+            fieldStart_ = at;
+            close_ = std::string_view::npos;
+            if (line[at] == '"') {
+                state_ = CsvState::Quoted;
+                ++at;
+            } else {
+                state_ = CsvState::Plain;
+            }
+            break;
+        case CsvState::Plain: {
+            // Quotes past a field's start are text: only a comma or a line break ends it.
+            const std::size_t lineBreak = NextBreak(line, at, held);
+            if (const void *comma = std::memchr(line + at, ',', lineBreak - at)) {
+                const auto end = static_cast<std::size_t>(static_cast<const char *>(comma) - line);
+                spans_.push_back({fieldStart_, close_, end});
+                at = end + 1;
+                state_ = CsvState::FieldStart;
                 break;
             }
+            if (lineBreak < held) {
+                spans_.push_back({fieldStart_, close_, lineBreak});
+                lineEnd_ = lineBreak;
+                return true;
+            }
+            at = held;
+            break;
         }
-        // The rest of an unquoted field, or what follows a closing quote, up to a separator.
-        std::size_t stop = at;
-        while (stop < text_.size() && text_[stop] != ',' && text_[stop] != '\n')
-            ++stop;
-        std::string_view rest = text_.substr(at, stop - at);
-        if (stop == text_.size() || text_[stop] == '\n') {
-            if (!rest.empty() && rest.back() == '\r')
-                rest.remove_suffix(1);
-        }
-        field.append(rest);
-        if (stop < text_.size() && text_[stop] == ',') {
+        case CsvState::Quoted: {
+            const void *quote = std::memchr(line + at, '"', held - at);
+            const std::size_t stop =
+                quote == nullptr
+                    ? held
+                    : static_cast<std::size_t>(static_cast<const char *>(quote) - line);
+            // Line breaks inside quotes count in the line numbers.
+            for (const char *p = line + at;
+                 (p = static_cast<const char *>(
+                      std::memchr(p, '\n', static_cast<std::size_t>(line + stop - p))))
+                 != nullptr;
+                 ++p)
+                ++innerBreaks_;
+            if (quote == nullptr) {
+                at = held;
+                break;
+            }
             at = stop + 1;
-            continue;
+            state_ = CsvState::QuoteSeen;
+            break;
         }
-        next_ = stop == text_.size() ? stop : stop + 1;
-        ++nextLine_;
+        case CsvState::QuoteSeen:
+            if (line[at] == '"') {  // a doubled quote, part of the text
+                state_ = CsvState::Quoted;
+                ++at;
+            } else {
+                close_ = at - 1;
+                state_ = CsvState::Plain;
+            }
+            break;
+        }
+    }
+    scanned_ = held;
+    return false;
+}
+
+bool DelimitedReader::EndCsvAtEnd(std::size_t held, std::string &error)
+{
+    switch (state_) {
+    case CsvState::Quoted:
+        return Refuse(error, "a quoted field is not closed");
+    case CsvState::QuoteSeen:
+        close_ = held - 1;
+        break;
+    case CsvState::FieldStart:  // after a last comma: an empty field
+        fieldStart_ = held;
+        close_ = std::string_view::npos;
+        break;
+    case CsvState::Plain:
         break;
     }
-    Resize(fields, count);
+    spans_.push_back({fieldStart_, close_, held});
     return true;
+}
+
+void DelimitedReader::SplitCsv(char *line, std::vector<std::string_view> &fields) const
+{
+    fields.clear();
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        const CsvSpan &span = spans_[i];
+        const bool quoted = span.Close != std::string_view::npos;
+        const std::size_t rest = quoted ? span.Close + 1 : span.Start;
+        std::size_t end = span.End;
+        if (i + 1 == spans_.size() && end > rest && line[end - 1] == '\r')
+            --end;
+        if (!quoted) {
+            fields.emplace_back(line + span.Start, end - span.Start);
+            continue;
+        }
+        // Undone in place: the text without its quotes is shorter than the bytes it came from,
+        // so it is written over them from the field's start.
+        char *out = line + span.Start;
+        std::size_t at = span.Start + 1;
+        while (at < span.Close) {
+            const void *quote = std::memchr(line + at, '"', span.Close - at);
+            const std::size_t stop =
+                quote == nullptr
+                    ? span.Close
+                    : static_cast<std::size_t>(static_cast<const char *>(quote) - line);
+            std::memmove(out, line + at, stop - at);
+            out += stop - at;
+            if (quote == nullptr)
+                break;
+            *out++ = '"';  // the first of a doubled quote
+            at = stop + 2;
+        }
+        std::memmove(out, line + rest, end - rest);
+        out += end - rest;
+        fields.emplace_back(line + span.Start, static_cast<std::size_t>(out - (line + span.Start)));
+    }
 }

@@ -1,5 +1,6 @@
 #include "filmcommands.h"
 
+#include "bytesource.h"
 #include "codepage.h"
 #include "decimalseparator.h"
 #include "failure.h"
@@ -233,12 +234,11 @@ std::int64_t ImportFilms(const QString &file, const QByteArray &source, const QS
                          const ImportOptions &options)
 {
     const RecordEncoder encoder(AnsiCodePage(), DecimalSeparator());
-    DelimitedReader reader(
-        std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
-        options.Format);
+    TextSource text(std::string_view(source.constData(), static_cast<std::size_t>(source.size())));
+    DelimitedReader reader(text, options.Format);
     std::vector<TFilm> films;
     films.reserve(static_cast<std::size_t>(source.size() / 24));
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     std::string error;
     QString problems;
     int bad = 0;

@@ -1,5 +1,6 @@
 // The record encoder and the readers and writers of lines, with tables of cases: what becomes of
 // each text, and what each bad text is told.
+#include "bytesource.h"
 #include "delimited.h"
 #include "filmrecord.h"
 #include "numbertext.h"
@@ -224,12 +225,13 @@ class Lines : public testing::TestWithParam<LineCase> {};
 TEST_P(Lines, SplitIntoTheirFields)
 {
     const LineCase &c = GetParam();
-    DelimitedReader reader(c.Text, c.Format);
+    TextSource text(c.Text);
+    DelimitedReader reader(text, c.Format);
     std::vector<std::vector<std::string>> lines;
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     std::string error;
     while (reader.Next(fields, error))
-        lines.push_back(fields);
+        lines.emplace_back(fields.begin(), fields.end());
     EXPECT_EQ(error, "");
     EXPECT_EQ(lines, c.Lines);
 }
@@ -252,8 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Lines, AnUnclosedQuoteIsAnError)
 {
-    DelimitedReader reader("a,\"b\n", FieldFormat::Csv);
-    std::vector<std::string> fields;
+    TextSource text("a,\"b\n");
+    DelimitedReader reader(text, FieldFormat::Csv);
+    std::vector<std::string_view> fields;
     std::string error;
     EXPECT_FALSE(reader.Next(fields, error));
     EXPECT_EQ(error, "a quoted field is not closed");
@@ -268,13 +271,14 @@ TEST(Lines, WrittenFieldsReadBack)
     for (std::size_t i = 0; i < texts.size(); ++i)
         AppendField(line, texts[i], FieldFormat::Csv, i == 0);
     line += "\n";
-    DelimitedReader reader(line, FieldFormat::Csv);
-    std::vector<std::string> fields;
+    TextSource text(line);
+    DelimitedReader reader(text, FieldFormat::Csv);
+    std::vector<std::string_view> fields;
     std::string error;
     ASSERT_TRUE(reader.Next(fields, error));
     ASSERT_EQ(fields.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(QString::fromStdString(fields[i]), texts[i]);
+        EXPECT_EQ(QString::fromUtf8(fields[i].data(), qsizetype(fields[i].size())), texts[i]);
     EXPECT_FALSE(reader.Next(fields, error));
 }
 

@@ -1,0 +1,87 @@
+#include "bytesource.h"
+
+#include "failure.h"
+#include "filmserror.h"
+#include "hosterrors.h"
+#include "interruption.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Raise(const QString &name, int error)
+{
+    const std::int32_t code = host::CodeFromErrno(error);
+    throw FilmsError(name + QStringLiteral(": ") + ErrorBoxText(InOutErrorMessage(code)), code);
+}
+
+}  // namespace
+
+std::size_t TextSource::Read(char *buffer, std::size_t room)
+{
+    const std::size_t count = std::min(room, rest_.size());
+    std::memcpy(buffer, rest_.data(), count);
+    rest_.remove_prefix(count);
+    return count;
+}
+
+std::unique_ptr<DescriptorSource> DescriptorSource::Open(const QString &name)
+{
+    const bool standardInput = name.isEmpty() || name == QLatin1String("-");
+    const QString shown = standardInput ? QStringLiteral("standard input") : name;
+    int fd = STDIN_FILENO;
+    if (!standardInput) {
+        const QByteArray path = QFile::encodeName(name);
+        // A FIFO's open waits for a writer; Ctrl+C meanwhile must stop it.
+        while ((fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC)) == -1 && errno == EINTR)
+            StopIfInterrupted();
+        if (fd == -1)
+            Raise(shown, errno);
+    }
+    // Owned from here, so that a refusal below closes it.
+    std::unique_ptr<DescriptorSource> source(new DescriptorSource(fd, !standardInput, shown, 0, 0));
+    struct stat status {};
+    if (::fstat(fd, &status) == -1)
+        source->Fail(errno);
+    // Linux opens a directory for reading; its first read would fail, so say so at once.
+    if (S_ISDIR(status.st_mode))
+        source->Fail(EISDIR);
+    source->device_ = status.st_dev;
+    source->inode_ = status.st_ino;
+    return source;
+}
+
+DescriptorSource::DescriptorSource(int fd, bool owned, QString name, dev_t device, ino_t inode)
+    : fd_(fd), owned_(owned), name_(std::move(name)), device_(device), inode_(inode)
+{
+}
+
+DescriptorSource::~DescriptorSource()
+{
+    if (owned_)
+        ::close(fd_);
+}
+
+std::size_t DescriptorSource::Read(char *buffer, std::size_t room)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, room);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            Fail(errno);
+        // A signal that asks the work to stop ends the wait for data too.
+        StopIfInterrupted();
+    }
+}
+
+void DescriptorSource::Fail(int error) const { Raise(name_, error); }
