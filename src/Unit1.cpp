@@ -9,6 +9,7 @@
 #include "hostfile.h"
 #include "itemheightdelegate.h"
 #include "memoryroom.h"
+#include "pasteroom.h"
 #include "pushbutton.h"
 #include "taskprogress.h"
 #include "windowicon.h"
@@ -125,13 +126,18 @@ PushButton *MakeButton(QWidget *form, const char *name, const QString &text, QRe
 }
 
 // The desktop's edit field takes as long a text as memory allows; Qt's default limit of 32767
-// characters would cut a longer pasted title or file name without a word.
-void LiftLengthLimit(QLineEdit *edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
+// characters would cut a longer pasted title or file name without a word. A paste that would not
+// leave room to go on is refused instead.
+void PrepareEdit(QLineEdit *edit)
+{
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    GuardPastes(edit);
+}
 
 QLineEdit *MakeEdit(QWidget *form, const char *name, QRect geometry)
 {
     auto *edit = new QLineEdit;
-    LiftLengthLimit(edit);
+    PrepareEdit(edit);
     return Place(edit, form, name, geometry);
 }
 
@@ -222,7 +228,7 @@ void TForm1::CreateTitleChoice()
     ComboBox1->setMaxVisibleItems(8);
     // Rows as high as the layout stores them, whatever the style would make them.
     ComboBox1->setItemDelegate(new ItemHeightDelegate(13, ComboBox1));
-    LiftLengthLimit(ComboBox1->lineEdit());
+    PrepareEdit(ComboBox1->lineEdit());
     ComboBox1->addItems({QStringLiteral("Время ведьм"), QStringLiteral("Любовь-Морьковь 3"),
                          QStringLiteral("Амэрикен бой"), QStringLiteral("Греческая смаковница")});
     ComboBox1->completer()->setCompletionMode(QCompleter::InlineCompletion);

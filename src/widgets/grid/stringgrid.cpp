@@ -3,9 +3,12 @@
 #include "cellstore.h"
 #include "gridcopy.h"
 #include "gridpainter.h"
+#include "guardedapplication.h"
 #include "navigationkeys.h"
+#include "taskprogress.h"
 
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -476,13 +479,31 @@ void StringGrid::keyPressEvent(QKeyEvent *event)
 {
     // The standard copy keys copy the selection, as spreadsheets do; they move nothing.
     if (event->matches(QKeySequence::Copy)) {
-        grid::internal::CopyRectangle(Selection(),
-                                      [this](int col, int row) { return Cells(col, row); });
+        RunGuarded([this] { CopySelection(); });
         return;
     }
     // Not the scroll area's own handling: keys move the current cell, not the scroll bars.
     if (!HandleNavigationKey(event))
         QWidget::keyPressEvent(event);  // NOLINT(bugprone-parent-virtual-call)
+}
+
+void StringGrid::CopySelection()
+{
+    const QRect cells = Selection();
+    // The text is measured in one pass and made in a second, a row a step in each: the rows
+    // copied are half the steps.
+    const qint64 rows = cells.height();
+    TaskProgress progress(window(),
+                          {QStringLiteral("Копирование"), QStringLiteral("Отмена"),
+                           [rows](qint64 done, qint64) {
+                               const QLocale russian(QLocale::Russian, QLocale::Russia);
+                               return QStringLiteral("Скопировано строк: %1 из %2")
+                                   .arg(russian.toString(done / 2), russian.toString(rows));
+                           }},
+                          [rows] { return 2 * rows; });
+    grid::internal::CopyRectangle(
+        cells, [this](int col, int row) { return Cells(col, row); },
+        [&progress] { return progress.Step(); });
 }
 
 bool StringGrid::HandleNavigationKey(const QKeyEvent *event)

@@ -170,6 +170,9 @@ private:
     void ScrollToCurrent();
     void SetTopLeft(int topRow, int leftCol);
     bool HandleNavigationKey(const QKeyEvent *event);
+    // Puts the selection's text on the clipboard: with the progress window of long work, and
+    // refused with "Out of memory." when the text would not leave room to go on.
+    void CopySelection();
     void WheelStep(bool down);
 
     // Geometry of the scrolled part of the view.
