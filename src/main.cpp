@@ -10,6 +10,7 @@
 #include "hostfile.h"
 #include "paintthreads.h"
 #include "qttranslations.h"
+#include "sessionsignals.h"
 #include "taskprogress.h"
 
 #include <QByteArray>
@@ -27,6 +28,9 @@ int main(int argc, char **argv)
     // connection itself instead.
     qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
     GuardedApplication application(argc, argv);
+    // A session manager's, a terminal's or systemd's end of the session closes the program as the
+    // desktop's close request does.
+    CloseOnSessionSignals();
     StartPaintThreads();
     InstallStringGridAccessibility();
     application.setDesktopFileName(QStringLiteral("videoteka"));
