@@ -276,10 +276,80 @@ QByteArray CodePage::Encode(const QString &text) const
     return bytes;
 }
 
-// A locale name is language[_TERRITORY][.codeset][@modifier], and its language decides: each
-// language has the legacy Windows code page of its script; Chinese picks traditional (950) or
-// simplified (936) characters by territory. A name giving no known language ("", "C", "POSIX")
-// stands for a Russian-language system: 1251.
+namespace {
+
+// A locale name is language[_TERRITORY][.codeset][@modifier]: its parts, each empty when the name
+// lacks it.
+struct LocaleParts {
+    QStringView Language;
+    QStringView Territory;
+    QStringView Modifier;
+};
+
+LocaleParts SplitLocaleName(QStringView name)
+{
+    const auto partEnd = [&](qsizetype from) {
+        while (from < name.size() && name[from].isLetterOrNumber() && name[from].unicode() < 0x80)
+            ++from;
+        return from;
+    };
+    LocaleParts parts;
+    const qsizetype languageEnd = partEnd(0);
+    parts.Language = name.first(languageEnd);
+    if (languageEnd < name.size() && (name[languageEnd] == u'_' || name[languageEnd] == u'-'))
+        parts.Territory = name.sliced(languageEnd + 1, partEnd(languageEnd + 1) - languageEnd - 1);
+    const qsizetype at = name.indexOf(u'@');
+    if (at >= 0)
+        parts.Modifier = name.sliced(at + 1, partEnd(at + 1) - at - 1);
+    return parts;
+}
+
+bool SameName(QStringView part, const char *name)
+{
+    return part.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// Where Windows sets a script apart from its language's, the locale of that script has the code
+// page of its letters: Serbian in Latin letters (sr-Latn) has Central European 1250 where
+// Serbian has Cyrillic 1251, Uzbek, Azerbaijani and Bosnian in Cyrillic letters have 1251 where
+// their Latin letters have 1254 and 1250, and Punjabi of Pakistan, written in Arabic letters
+// (pa-Arab-PK), has 1256. The C library names the script in the modifier (sr_RS@latin,
+// uz_UZ@cyrillic), or by the territory where it goes with it (pa_PK). Scripts Windows gives no
+// locale of their own (be_BY@latin, tt_RU@iqtelif) and modifiers that name no script
+// (ca_ES@valencia, de_DE@euro) keep the language's page.
+struct ScriptPage {
+    const char *Language;
+    const char *Territory;  // any when null
+    const char *Modifier;   // any when null
+    int CodePage;
+};
+// clang-format off
+constexpr ScriptPage ScriptPages[] = {
+    {"sr", nullptr, "latin", 1250},
+    {"uz", nullptr, "cyrillic", 1251},
+    {"az", nullptr, "cyrillic", 1251},
+    {"bs", nullptr, "cyrillic", 1251},
+    {"pa", "PK", nullptr, 1256},
+};
+// clang-format on
+
+int ScriptCodePage(const LocaleParts &parts)
+{
+    for (const ScriptPage &entry : ScriptPages) {
+        if (SameName(parts.Language, entry.Language)
+            && (!entry.Territory || SameName(parts.Territory, entry.Territory))
+            && (!entry.Modifier || SameName(parts.Modifier, entry.Modifier)))
+            return entry.CodePage;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Each language has the legacy Windows code page of its script, unless the locale names a script
+// Windows sets apart (above); Chinese picks traditional (950) or simplified (936) characters by
+// territory. A name giving no known language ("", "C", "POSIX") stands for a Russian-language
+// system: 1251.
 int CodePageForLocale(const QString &localeName)
 {
     struct LanguagePage {
@@ -305,7 +375,7 @@ int CodePageForLocale(const QString &localeName)
         {"el", 1253},
         {"tr", 1254}, {"az", 1254}, {"uz", 1254},
         {"he", 1255}, {"iw", 1255},
-        {"ar", 1256}, {"fa", 1256}, {"ur", 1256},
+        {"ar", 1256}, {"fa", 1256}, {"ur", 1256}, {"sd", 1256},
         {"et", 1257}, {"lv", 1257}, {"lt", 1257},
         {"vi", 1258},
         {"th", 874},
@@ -314,28 +384,17 @@ int CodePageForLocale(const QString &localeName)
     };
     // clang-format on
 
-    const QStringView name(localeName);
-    const auto partEnd = [&](qsizetype from) {
-        while (from < name.size() && name[from].isLetterOrNumber() && name[from].unicode() < 0x80)
-            ++from;
-        return from;
-    };
-    const qsizetype languageEnd = partEnd(0);
-    const QStringView language = name.first(languageEnd);
-
-    if (language.compare(QLatin1String("zh"), Qt::CaseInsensitive) == 0) {
-        const bool hasTerritory =
-            languageEnd < name.size() && (name[languageEnd] == u'_' || name[languageEnd] == u'-');
-        const QStringView territory =
-            hasTerritory ? name.sliced(languageEnd + 1, partEnd(languageEnd + 1) - languageEnd - 1)
-                         : QStringView();
+    const LocaleParts parts = SplitLocaleName(localeName);
+    if (const int page = ScriptCodePage(parts))
+        return page;
+    if (SameName(parts.Language, "zh")) {
         for (const char *traditional : {"TW", "HK", "MO"})
-            if (territory.compare(QLatin1String(traditional), Qt::CaseInsensitive) == 0)
+            if (SameName(parts.Territory, traditional))
                 return 950;
         return 936;
     }
     for (const LanguagePage &entry : LanguagePages)
-        if (language.compare(QLatin1String(entry.Language), Qt::CaseInsensitive) == 0)
+        if (SameName(parts.Language, entry.Language))
             return entry.CodePage;
     return 1251;
 }

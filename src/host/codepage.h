@@ -38,8 +38,9 @@ private:
     std::unique_ptr<Converters> converters_;
 };
 
-// The code page the desktop picks for a locale name such as "ru_RU.UTF-8"; 1251 when the name
-// gives no language ("", "C", "POSIX").
+// The code page the desktop picks for a locale name such as "ru_RU.UTF-8": its language's, or,
+// where the name gives a script that Windows sets apart ("sr_RS@latin", "uz_UZ@cyrillic"), that
+// script's; 1251 when the name gives no language ("", "C", "POSIX").
 int CodePageForLocale(const QString &localeName);
 
 // Whether `number` is one of the code pages above.

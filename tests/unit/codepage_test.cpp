@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,57 @@ TEST(CodePageForLocaleTest, LanguageDecides)
     }
 }
 
+// A script Windows sets apart from its language's gives that script's code page: named by the
+// C library's modifier, or by the territory it goes with. Other modifiers and scripts Windows
+// has no locale for keep the language's.
+TEST(CodePageForLocaleTest, ScriptWindowsSetsApartDecides)
+{
+    const struct {
+        const char *Locale;
+        int CodePage;
+    } cases[] = {
+        {"uz_UZ.UTF-8@cyrillic", 1251},
+        {"uz_UZ@cyrillic", 1251},
+        {"uz_UZ.UTF-8", 1254},
+        {"sr_RS.UTF-8@latin", 1250},
+        {"sr_RS@latin", 1250},
+        {"sr_ME@latin", 1250},
+        {"sr@latin", 1250},
+        {"SR_rs.utf8@LATIN", 1250},
+        {"sr_RS.UTF-8", 1251},
+        {"sr_ME.UTF-8", 1251},
+        {"bs_BA@cyrillic", 1251},
+        {"bs_BA.UTF-8", 1250},
+        {"az_AZ@cyrillic", 1251},
+        {"az_AZ.UTF-8", 1254},
+        {"pa_PK.UTF-8", 1256},
+        {"sd_IN.UTF-8", 1256},
+        {"be_BY.UTF-8@latin", 1251},
+        {"tt_RU@iqtelif", 1251},
+        {"ca_ES.UTF-8@valencia", 1252},
+        {"de_DE@euro", 1252},
+        {"ru_RU@latin", 1251},
+        {"zh_TW@cyrillic", 950},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Locale);
+        EXPECT_EQ(CodePageForLocale(QString::fromLatin1(c.Locale)), c.CodePage);
+    }
+}
+
+// Text written under a script locale keeps its letters.
+TEST(CodePageForLocaleTest, ScriptLocalesKeepTheirLetters)
+{
+    for (const auto &[locale, text] :
+         {std::pair{"uz_UZ.UTF-8@cyrillic", QStringLiteral("Ўзбекистон Ёлка")},
+          std::pair{"sr_RS.UTF-8@latin", QStringLiteral("Čačak Šđž")}}) {
+        SCOPED_TRACE(locale);
+        const CodePage page(CodePageForLocale(QString::fromLatin1(locale)));
+        const QByteArray bytes = page.Encode(text);
+        EXPECT_EQ(Decode(page, bytes), text);
+    }
+}
+
 // The ANSI code page is fixed on first use, so each setting is tried in a fresh process.
 TEST(AnsiCodePageTest, FollowsTheFirstLocaleVariableSetAndKeepsIt)
 {
@@ -58,6 +110,8 @@ TEST(AnsiCodePageTest, FollowsTheFirstLocaleVariableSetAndKeepsIt)
         {"ja_JP.UTF-8", "de_DE.UTF-8", "pl_PL.UTF-8", "932 932"},
         {"", "de_DE.UTF-8", "pl_PL.UTF-8", "1252 1252"},
         {nullptr, nullptr, "pl_PL.UTF-8", "1250 1250"},
+        {nullptr, nullptr, "uz_UZ.UTF-8@cyrillic", "1251 1251"},
+        {nullptr, "sr_RS.UTF-8@latin", "uz_UZ.UTF-8", "1250 1250"},
         {nullptr, nullptr, nullptr, "1251 1251"},
     };
     const auto put = [](const char *name, const char *value) {
