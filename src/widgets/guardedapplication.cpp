@@ -4,6 +4,7 @@
 #include "errorbox.h"
 #include "errorboxroom.h"
 #include "exceptions.h"
+#include "refusedrequest.h"
 
 #include <QWidget>
 
@@ -39,6 +40,8 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const RefusedRequest &) {
+        // Refused on purpose; the one who asked has been answered.
     } catch (const std::exception &error) {
         ShowException(error);
     }

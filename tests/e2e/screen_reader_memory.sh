@@ -2,9 +2,10 @@
 # A screen reader's request that the memory left cannot answer. Under an address-space limit of
 # ROOM_MIB above what it takes at start-up, the program lists a file of two million records until
 # "Out of memory." stops it; then a screen
-# reader asks for every cell of the table at once. The program refuses the request with the box
-# "Out of memory.", the reader gets an error for an answer, and the program goes on: the reader
-# can read the last row, and "Закрыть" ends the program with exit code 0.
+# reader asks for every cell of the table at once. The program refuses the request (with the box
+# "Out of memory." where the room for its answer is what it lacks), the reader gets an error for an
+# answer, and the program goes on: the reader can read the last row, and "Закрыть" ends the
+# program with exit code 0.
 #   screen_reader_memory.sh PROGRAM [sanitized]
 # A sanitized program cannot run under an address-space limit: its shadow memory alone is larger,
 # so the test skips it. Needs xvfb, xdotool, dbus, at-spi2-core and python3-pyatspi
@@ -54,9 +55,17 @@ rows=$("${CLIENT[@]}" rows) || fail "the screen reader could not read the table"
 echo "listed $rows of $RECORDS records with $ROOM_MIB MiB of address space above the start's"
 [ "$rows" -gt 0 ] && [ "$rows" -lt "$RECORDS" ] || fail "$rows rows listed"
 
+# Refused whatever memory is left; where making room for the answer is what fails, the box says
+# so too.
 "${CLIENT[@]}" all-cells >"$WORKDIR/all-cells" 2>&1 &
 reader=$!
-answer_box "the request for every cell"
+for _ in $(seq 300); do
+    kill -0 "$reader" 2>/dev/null || break
+    if xdotool search --onlyvisible --name "^$(basename "$PROGRAM")\$" >/dev/null 2>&1; then
+        answer_box "the request for every cell"
+    fi
+    sleep 0.1
+done
 wait "$reader" || fail "the request for every cell: $(cat "$WORKDIR/all-cells")"
 echo "the request for every cell: $(cat "$WORKDIR/all-cells")"
 grep -q '^refused ' "$WORKDIR/all-cells" || fail "the request was not refused"

@@ -6,6 +6,9 @@
 #include "stringgridevents.h"
 
 #include "memoryroom.h"
+#include "refusedrequest.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -19,6 +22,16 @@ quint64 CellKey(int col, int row) { return (quint64(quint32(row)) << 32) | quint
 // made and kept: the memory left is looked at every so many new cells, as a listing looks at it
 // every so many rows.
 constexpr int CellsPerRoomCheck = 4096;
+
+// One request to the bus is answered within one run of the event loop, whose end closes it. Its
+// answer is bounded: a reference to a cell takes about 56 bytes in a reply, and a reply's array
+// holds at most 64 MiB (libdbus ends a program that writes more, and an accessibility bus drops a
+// connection sending more than it carries). A quarter of that, and about a second of work,
+// whichever comes first, ends a request's cells; the request is then refused with an error answer,
+// and the cells made for it go again.
+constexpr qint64 MostCellsPerRequest = 262'144;
+constexpr qint64 LongestRequestMs = 1000;
+constexpr qint64 CellsPerClockReading = 1024;
 
 QAccessibleInterface *MakeGridInterface(const QString &className, QObject *object)
 {
@@ -48,16 +61,62 @@ QAccessibleInterface *StringGridAccessible::Cell(int col, int row) const
     if (col < 0 || row < 0 || col >= grid->ColCount() || row >= grid->RowCount())
         return nullptr;
     const quint64 key = CellKey(col, row);
-    if (const auto found = cells_.constFind(key); found != cells_.constEnd())
-        if (QAccessibleInterface *kept = QAccessible::accessibleInterface(*found))
+    if (const auto found = cells_.constFind(key); found != cells_.constEnd()) {
+        if (QAccessibleInterface *kept = QAccessible::accessibleInterface(*found)) {
+            CountRequestCell(key, false);
             return kept;
+        }
+    }
     if (--cellsUntilRoomCheck_ == 0) {
         cellsUntilRoomCheck_ = CellsPerRoomCheck;
         host::CheckMemoryRoom();
     }
+    CountRequestCell(key, true);
     auto *cell = new StringGridCellAccessible(Grid(), col, row);
     cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
     return cell;
+}
+
+void StringGridAccessible::StartRequest() const
+{
+    if (requestStarted_)
+        return;
+    requestStarted_ = true;
+    requestClock_.start();
+    // Runs once the event loop has finished answering the request.
+    QTimer::singleShot(0, Grid(), [this] {
+        requestStarted_ = false;
+        requestCells_ = 0;
+        countAsked_ = 0;
+        requestMade_.clear();
+    });
+}
+
+void StringGridAccessible::CountRequestCell(quint64 key, bool made) const
+{
+    StartRequest();
+    ++requestCells_;
+    if (made)
+        requestMade_.push_back(key);
+    if (requestCells_ > MostCellsPerRequest
+        || (requestCells_ % CellsPerClockReading == 0
+            && requestClock_.elapsed() > LongestRequestMs))
+        RefuseRequest();
+}
+
+void StringGridAccessible::RefuseRequest() const
+{
+    // Nobody has been told of the cells made for the request: they go, and with them the memory.
+    for (const quint64 key : requestMade_) {
+        if (const auto found = cells_.constFind(key); found != cells_.constEnd()) {
+            QAccessible::deleteAccessibleInterface(*found);
+            cells_.erase(found);
+        }
+    }
+    requestMade_.clear();
+    requestMade_.shrink_to_fit();
+    cells_.squeeze();
+    throw RefusedRequest();
 }
 
 QString StringGridAccessible::HeaderTexts(int col, int row) const
@@ -80,16 +139,30 @@ void *StringGridAccessible::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
-int StringGridAccessible::childCount() const
+int StringGridAccessible::CellCount() const
 {
     const qint64 count = qint64(Grid()->RowCount()) * Grid()->ColCount();
     return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
 }
 
+int StringGridAccessible::childCount() const
+{
+    const int count = CellCount();
+    StartRequest();
+    countAsked_ = count;
+    return count;
+}
+
 QAccessibleInterface *StringGridAccessible::child(int index) const
 {
-    if (index < 0 || index >= childCount())
+    if (index < 0 || index >= CellCount())
         return nullptr;
+    // The bus answers a request for every child of the table by counting them, making room for as
+    // many references, then asking for each from the first on: a count past the bound refuses the
+    // request at the first, before any cell is made. What the bus took for the references is
+    // lost with the request: Qt's bridge does not let them go when the refusal passes through it.
+    if (index == 0 && countAsked_ > MostCellsPerRequest)
+        RefuseRequest();
     return Cell(index % Grid()->ColCount(), index / Grid()->ColCount());
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <QElapsedTimer>
 #include <QHash>
+
+#include <vector>
 
 class StringGrid;
 
@@ -50,8 +53,22 @@ private:
     // The texts of the header cells across `col` (down `row`), one per line.
     QString HeaderTexts(int col, int row) const;
 
+    // Counts a cell handed out for the request being answered, and refuses the request once its
+    // answer would pass what the bus carries or take too long to make; see RequestBounds.
+    void StartRequest() const;
+    void CountRequestCell(quint64 key, bool made) const;
+    int CellCount() const;
+    void RefuseRequest() const;
+
     mutable QHash<quint64, QAccessible::Id> cells_;
     mutable int cellsUntilRoomCheck_ = 1;
+    // The request being answered: cells handed out for it, the child count it asked for, the cells
+    // made for it, since when.
+    mutable bool requestStarted_ = false;
+    mutable qint64 requestCells_ = 0;
+    mutable int countAsked_ = 0;
+    mutable std::vector<quint64> requestMade_;
+    mutable QElapsedTimer requestClock_;
 };
 
 // Makes Qt's accessibility give every StringGrid the interface above, and follows screen readers
