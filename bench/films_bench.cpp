@@ -4,6 +4,7 @@
 #include "rawread.h"
 #include "recordfiles.h"
 
+#include "appendcommands.h"
 #include "codepage.h"
 #include "decimalseparator.h"
 #include "film.h"
@@ -91,7 +92,7 @@ void Import(benchmark::State &state)
         state.PauseTiming();
         QFile::remove(target);
         state.ResumeTiming();
-        ImportFilms(target, ReadImportSource(source), source, {});
+        ImportFilms(target, source, {});
     }
 }
 

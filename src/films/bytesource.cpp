@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,7 @@ std::unique_ptr<DescriptorSource> DescriptorSource::Open(const QString &name)
     // Linux opens a directory for reading; its first read would fail, so say so at once.
     if (S_ISDIR(status.st_mode))
         source->Fail(EISDIR);
+    source->regular_ = S_ISREG(status.st_mode);
     source->device_ = status.st_dev;
     source->inode_ = status.st_ino;
     return source;
@@ -73,14 +75,26 @@ DescriptorSource::~DescriptorSource()
 
 std::size_t DescriptorSource::Read(char *buffer, std::size_t room)
 {
+    constexpr int WaitStep = 100;  // milliseconds
     for (;;) {
+        // A signal that asks the work to stop ends the wait for data too: checked before every
+        // wait, and a pipe or terminal is waited on in short steps, so that a signal landing
+        // between the check and the wait still stops it soon.
+        StopIfInterrupted();
+        if (!regular_) {
+            pollfd wanted{fd_, POLLIN, 0};
+            const int ready = ::poll(&wanted, 1, WaitStep);
+            if (ready == 0 || (ready == -1 && errno == EINTR))
+                continue;
+            if (ready == -1)
+                Fail(errno);
+        }
         const ssize_t got = ::read(fd_, buffer, room);
         if (got >= 0)
             return static_cast<std::size_t>(got);
-        if (errno != EINTR)
+        // EAGAIN: a standard input left non-blocking, waited on again.
+        if (errno != EINTR && errno != EAGAIN)
             Fail(errno);
-        // A signal that asks the work to stop ends the wait for data too.
-        StopIfInterrupted();
     }
 }
 

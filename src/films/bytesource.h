@@ -55,6 +55,7 @@ private:
 
     int fd_;
     bool owned_;
+    bool regular_ = false;  // a regular file never waits
     QString name_;
     dev_t device_;
     ino_t inode_;

@@ -1,7 +1,7 @@
 #include "filmcommands.h"
 
-#include "bytesource.h"
 #include "codepage.h"
+#include "commandline.h"
 #include "decimalseparator.h"
 #include "failure.h"
 #include "fileslots.h"
@@ -11,11 +11,8 @@
 #include "hostfile.h"
 #include "numbertext.h"
 #include "progressbar.h"
-#include "recordappend.h"
-#include "recordencoder.h"
+#include "recordfilewrite.h"
 #include "textoutput.h"
-
-#include <QFile>
 
 #include <cstdio>
 #include <cstring>
@@ -26,9 +23,6 @@
 namespace {
 
 constexpr std::uint32_t RecordSize = sizeof(TFilm);
-
-// Bad lines named one by one before the rest are only counted.
-constexpr int BadLinesShown = 10;
 
 QString Finished(const Exception &error) { return ErrorBoxText(error.Message()); }
 
@@ -98,9 +92,13 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
 {
     const QChar separator = DecimalSeparator();
     std::string line;
+    PutBackIfCutShort(file);
     if (options.Header) {
+        if (options.Numbers)
+            AppendField(line, u"№", options.Format, true);
         for (int column = 0; column < FilmColumnCount; ++column)
-            AppendField(line, FilmHeaderText(column), options.Format, column == 0);
+            AppendField(line, FilmHeaderText(column), options.Format,
+                        column == 0 && !options.Numbers);
         line.push_back('\n');
         out.Write(line);
     }
@@ -121,6 +119,10 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
     try {
         ListFilmRecords(slot, film, [&] {
             line.clear();
+            if (options.Numbers) {
+                line += std::to_string(number + 1);
+                line.push_back(options.Format == FieldFormat::Csv ? ',' : '\t');
+            }
             for (int column = 0; column < FilmColumnCount; ++column)
                 AppendField(line, FilmCellText(film, column, cell, separator), options.Format,
                             column == 0);
@@ -144,6 +146,7 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
 
 bool CheckFilms(const QString &file, TextOutput &out)
 {
+    const bool putBack = PutBackIfCutShort(file);
     host::File handle;
     const std::int32_t opened =
         file == QLatin1String("-")
@@ -202,110 +205,18 @@ bool CheckFilms(const QString &file, TextOutput &out)
         ++breaks;
     }
     bar.Clear();
+    if (putBack)
+        out.Write(file
+                  + QStringLiteral(": a write to it was cut short, and it was put back as it "
+                                   "was before that write\n"));
     out.Write(report);
     std::string summary = std::to_string(records) + (records == 1 ? " record, " : " records, ");
     summary += breaks == 0 ? std::string("meets the record format")
                            : std::to_string(breaks)
                                  + (breaks == 1 ? " break of the record format"
                                                 : " breaks of the record format");
-    out.Write(file);
+    out.Write(ShownName(file));
     out.Write(": " + summary + "\n");
     out.Flush();
     return breaks == 0;
-}
-
-QByteArray ReadImportSource(const QString &source)
-{
-    QFile file;
-    const bool standardInput = source.isEmpty() || source == QLatin1String("-");
-    if (!standardInput)
-        file.setFileName(source);
-    const bool opened =
-        standardInput ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
-    if (!opened)
-        throw FilmsError(QStringLiteral("%1: %2.").arg(source, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FilmsError(QStringLiteral("%1: %2.").arg(source, file.errorString()));
-    return bytes;
-}
-
-std::int64_t ImportFilms(const QString &file, const QByteArray &source, const QString &sourceName,
-                         const ImportOptions &options)
-{
-    const RecordEncoder encoder(AnsiCodePage(), DecimalSeparator());
-    TextSource text(std::string_view(source.constData(), static_cast<std::size_t>(source.size())));
-    DelimitedReader reader(text, options.Format);
-    std::vector<TFilm> films;
-    films.reserve(static_cast<std::size_t>(source.size() / 24));
-    std::vector<std::string_view> fields;
-    std::string error;
-    QString problems;
-    int bad = 0;
-    const auto complain = [&](long long line, const std::string &why) {
-        if (++bad <= BadLinesShown)
-            problems += QStringLiteral("%1: line %2: %3.\n")
-                            .arg(sourceName)
-                            .arg(line)
-                            .arg(QString::fromStdString(why));
-    };
-    {
-        ProgressBar bar("reading", source.size());
-        bool first = true;
-        while (reader.Next(fields, error)) {
-            bar.Step(static_cast<std::int64_t>(reader.Position()));
-            if (std::exchange(first, false) && options.Header)
-                continue;
-            if (fields.size() != FilmColumnCount) {
-                complain(reader.LineNumber(),
-                         std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields")
-                             + " where a film has 5 (title, genre, country, year, duration)");
-                continue;
-            }
-            TFilm &film = films.emplace_back();
-            if (const auto problem =
-                    encoder.Encode({fields[0], fields[1], fields[2], fields[3], fields[4]}, film)) {
-                films.pop_back();
-                complain(reader.LineNumber(),
-                         std::string(FieldName(problem->Field)) + ": " + problem->Why);
-            }
-        }
-        if (!error.empty())
-            complain(reader.LineNumber(), error);
-    }
-    if (bad > BadLinesShown)
-        problems +=
-            QStringLiteral("%1: %2 more bad lines.\n").arg(sourceName).arg(bad - BadLinesShown);
-    if (bad != 0) {
-        problems += QStringLiteral("%1: nothing was written.").arg(file);
-        throw FilmsError(problems);
-    }
-    ProgressBar bar("writing", static_cast<std::int64_t>(films.size()));
-    try {
-        AppendFilms(file, films, options.OverTail, [&](std::int64_t done) { bar.Step(done); });
-    } catch (const EInOutError &failure) {
-        throw FilmsError(file + QStringLiteral(": ") + Finished(failure), failure.ErrorCode);
-    }
-    return static_cast<std::int64_t>(films.size());
-}
-
-void AddFilm(const QString &file, const std::array<QString, 5> &texts, bool overTail)
-{
-    const RecordEncoder encoder(AnsiCodePage(), DecimalSeparator());
-    std::array<QByteArray, FilmColumnCount> utf8;
-    std::array<std::string_view, FilmColumnCount> views;
-    for (int i = 0; i < FilmColumnCount; ++i) {
-        utf8[i] = texts[i].toUtf8();
-        views[i] = std::string_view(utf8[i].constData(), static_cast<std::size_t>(utf8[i].size()));
-    }
-    TFilm film{};
-    if (const auto problem = encoder.Encode(views, film))
-        throw FilmsError(QStringLiteral("--%1: %2; %3: nothing was written.")
-                             .arg(QLatin1String(FieldName(problem->Field)),
-                                  QString::fromStdString(problem->Why), file));
-    try {
-        AppendFilms(file, {&film, 1}, overTail);
-    } catch (const EInOutError &failure) {
-        throw FilmsError(file + QStringLiteral(": ") + Finished(failure), failure.ErrorCode);
-    }
 }

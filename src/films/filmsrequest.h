@@ -1,14 +1,18 @@
 #pragma once
 
-#include "filmcommands.h"
+#include "delimited.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <optional>
 
-enum class FilmsCommand { List, Add, Import, Check };
+enum class FilmsCommand { List, Add, Import, Check, Set, Remove };
+
+// Whether the command writes its record file.
+bool Writes(FilmsCommand command);
 
 // What the command line asks for.
 struct FilmsRequest {
@@ -18,8 +22,12 @@ struct FilmsRequest {
     FieldFormat Format = FieldFormat::Tsv;
     bool Header = false;
     bool OverTail = false;
-    int CodePage = 0;              // 0: the locale's
-    std::array<QString, 5> Texts;  // add: title, genre, country, year, duration
+    bool Numbers = false;
+    int CodePage = 0;  // 0: the locale's
+    std::chrono::milliseconds Wait{10000};
+    // add, set: title, genre, country, year, duration; set changes only those given.
+    std::array<std::optional<QString>, 5> Texts;
+    QStringList Records;  // set: one record number; remove: numbers and ranges
 };
 
 // Reads the arguments (program name first). Returns the request, or nullopt after writing what

@@ -1,54 +1,78 @@
+#include "appendcommands.h"
 #include "codepage.h"
+#include "commandline.h"
 #include "decimalseparator.h"
+#include "failure.h"
 #include "filesignals.h"
 #include "filmcommands.h"
 #include "filmserror.h"
 #include "filmsrequest.h"
+#include "hosterrors.h"
+#include "interruption.h"
+#include "notices.h"
+#include "recordedits.h"
 #include "textoutput.h"
 
 #include <QCoreApplication>
 
+#include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
 const char *const ProgramName = "videoteka-films";
-
-void PrintError(const QString &message)
-{
-    std::string text;
-    for (const QString &line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        text += ProgramName;
-        text += ": ";
-        AppendUtf8(text, line);
-        text += '\n';
-    }
-    std::fwrite(text.data(), 1, text.size(), stderr);
-}
 
 int Run(const FilmsRequest &request)
 {
     TextOutput out(STDOUT_FILENO);
     switch (request.Command) {
     case FilmsCommand::List:
-        ListFilms(request.File, {request.Format, request.Header}, out);
+        ListFilms(request.File, {request.Format, request.Header, request.Numbers}, out);
         return 0;
     case FilmsCommand::Check:
         return CheckFilms(request.File, out) ? 0 : 1;
-    case FilmsCommand::Add:
-        AddFilm(request.File, request.Texts, request.OverTail);
-        return 0;
-    case FilmsCommand::Import: {
-        const bool standardInput = request.Source.isEmpty() || request.Source == QLatin1String("-");
-        ImportFilms(request.File, ReadImportSource(request.Source),
-                    standardInput ? QStringLiteral("standard input") : request.Source,
-                    {request.Format, request.Header, request.OverTail});
+    case FilmsCommand::Add: {
+        std::array<QString, 5> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            texts[i] = request.Texts[i].value_or(QString());
+        AddFilm(request.File, texts, request.OverTail, request.Wait);
         return 0;
     }
+    case FilmsCommand::Import:
+        ImportFilms(request.File, request.Source,
+                    {request.Format, request.Header, request.OverTail, request.Wait});
+        return 0;
+    case FilmsCommand::Set:
+        SetFilm(request.File, request.Records.front(), request.Texts, request.Wait);
+        return 0;
+    case FilmsCommand::Remove:
+        RemoveFilms(request.File, request.Records, request.Wait);
+        return 0;
     }
     return 1;
+}
+
+// SIGINT, not 2: a signal is named as the shell names it.
+QString SignalName(int signal)
+{
+    const char *const abbreviation = ::sigabbrev_np(signal);
+    return abbreviation ? QStringLiteral("SIG") + QLatin1String(abbreviation)
+                        : QString::number(signal);
+}
+
+// Whether the process has used up its descriptors.
+bool NoDescriptorLeft()
+{
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe == -1)
+        return errno == EMFILE || errno == ENFILE;
+    ::close(probe);
+    return false;
 }
 
 }  // namespace
@@ -57,31 +81,45 @@ int main(int argc, char **argv)
 {
     // A failed write is reported, never ends the program by a signal.
     host::IgnoreFileSignals();
+    // Before Qt sees them: a file name keeps the bytes it was given.
+    const QStringList arguments = ArgumentsFromBytes(argc, argv);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(VIDEOTEKA_VERSION));
 
-    const ParsedArguments parsed = ParseFilmsArguments(QCoreApplication::arguments());
+    const ParsedArguments parsed = ParseFilmsArguments(arguments);
     if (!parsed.Text.isEmpty()) {
         const QByteArray text = parsed.Text.toUtf8();
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
         return 0;
     }
     if (!parsed.Request) {
-        PrintError(parsed.Problem
-                   + QStringLiteral("\nTry \"%1 --help\".").arg(QLatin1String(ProgramName)));
+        Notify(parsed.Problem
+               + QStringLiteral("\nTry \"%1 --help\".").arg(QLatin1String(ProgramName)));
         return 2;
     }
     const FilmsRequest &request = *parsed.Request;
-    // The code page and the separator as the window takes them at start-up.
-    if (request.CodePage != 0)
-        ChooseAnsiCodePage(request.CodePage);
-    AnsiCodePage();
-    ReadDecimalSeparator();
+    // A command that writes stops at a safe point, where it puts the file back.
+    if (Writes(request.Command))
+        CatchInterruptions();
     try {
+        // The code page and the separator as the window takes them at start-up.
+        if (request.CodePage != 0)
+            ChooseAnsiCodePage(request.CodePage);
+        AnsiCodePage();
+        ReadDecimalSeparator();
         return Run(request);
+    } catch (const Interruption &interruption) {
+        Notify(QStringLiteral("interrupted by %1; %2 is as it was.")
+                   .arg(SignalName(interruption.Signal), request.File));
+        return 128 + interruption.Signal;
     } catch (const Exception &error) {
-        PrintError(error.Message());
+        Notify(error.Message());
+    } catch (const std::system_error &error) {
+        // The code page's converter could not be had. iconv says EINVAL when it had no
+        // descriptor for its tables; with none left, say so as a file call would.
+        Notify(NoDescriptorLeft() ? ErrorBoxText(InOutErrorMessage(host::TooManyOpenFiles))
+                                  : QString::fromLocal8Bit(error.what()));
     }
     return 1;
 }

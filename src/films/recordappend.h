@@ -1,25 +1,25 @@
 #pragma once
 
-#include "film.h"
+#include "recordfilewrite.h"
+#include "stagedrecords.h"
 
-#include <QString>
-
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <span>
 
-// What appending records found in the file and did.
-struct AppendResult {
-    std::int64_t RecordsBefore = 0;  // whole records before the new ones
-    std::int64_t Written = 0;
+struct AppendOptions {
+    bool OverTail = false;  // write over a partial last record rather than refuse the file
+    std::chrono::milliseconds Wait = DefaultWriterWait;
+    // Called with the number of records written after each block.
+    std::function<void(std::int64_t)> Step;
 };
 
-// Appends `films` to the record file `name` after its last whole record, where "Добавить запись"
-// positions the file; makes the file when it is missing. Opens as the window's record commands
-// do, letting others read and write the file meanwhile. Either every record reaches the file or
-// the file is left exactly as it was (a file this call made is removed again): a failure raises
-// EInOutError after the file has been put back. A file that ends in a partial record raises
-// FilmsError unless `overTail`, which writes the new records over it.
-// `step(records written)` is called after each block reaches the file.
-AppendResult AppendFilms(const QString &name, std::span<const TFilm> films, bool overTail,
-                         const std::function<void(std::int64_t)> &step = {});
+// Appends the staged records after the last whole record of the file `write` holds, where
+// "Добавить запись" positions it. A file that ends in a partial record raises FilmsError unless
+// `OverTail`. The file gets every record or stays as it was (see RecordFileWrite::Change).
+void AppendStaged(RecordFileWrite &write, StagedRecords &staged, const AppendOptions &options);
+
+// Appends them to the record file `name`, making it when it is missing (`write` null): a new file
+// appears under its name whole, records and all, or not at all.
+void AppendStaged(const QString &name, RecordFileWrite *write, StagedRecords &staged,
+                  const AppendOptions &options);

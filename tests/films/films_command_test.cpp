@@ -291,7 +291,8 @@ TEST_F(FilmsCommand, AWritePastTheFileSizeLimitLeavesTheFileAsItWas)
 {
     WriteBytes(Films, ThreeFilms());
     FilmsRunOptions limited;
-    limited.FileSizeLimit = 2 * 1024 * 1024;  // two of the import's writes, not the third
+    // Room for the new records made ready beside the file, not for the file with them.
+    limited.FileSizeLimit = 40000 * 72 + 100;
     const FilmsRun run = Run({QStringLiteral("import"), Films}, ManyLines(40000), limited);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, "videoteka-films: films.dat: I/O error 223.\n");
@@ -339,7 +340,8 @@ TEST_F(FullDisk, AnImportThatFillsTheDiskLeavesTheFileAsItWas)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(ThreeFilms());
     file.close();
-    FillBut(2 * 1024 * 1024);  // room for two of the import's writes, not the third
+    // Room for the new records made ready beside the file, not for them once more in it.
+    FillBut(3'500'000);
     const FilmsRun run = Run({QStringLiteral("import"), films}, ManyLines(40000));
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, ("videoteka-films: " + films + ": I/O error 112.\n").toUtf8());

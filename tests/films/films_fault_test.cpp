@@ -1,12 +1,20 @@
 // Every system call of each videoteka-films command failed in turn, with each failure it can meet
-// (VIDEOTEKA_FAULTS=all) or one per call. After each run the command did what it does without the
-// failure, or it failed with the code the failure maps to; a command that writes left the record
-// file exactly as it was; no descriptor and no sharing entry is left behind.
+// (VIDEOTEKA_FAULTS=all) or one per call, and, for the commands that write, the process ended at
+// each call as a kill or a power cut would end it. After each run the command did what it does
+// without the failure, or it failed with the code the failure maps to; once the next command has
+// put back what a write cut short, the record file holds its old bytes or the whole change (the
+// whole change when the command said it succeeded), and nothing else is left in its folder; no
+// descriptor and no sharing entry is left behind.
+#include "appendcommands.h"
+#include "bytesource.h"
 #include "childprocess.h"
 #include "faultinjector.h"
 #include "filmcommands.h"
 #include "filmrecord.h"
 #include "filmserror.h"
+#include "recordedits.h"
+#include "recordfilewrite.h"
+#include "rollbackjournal.h"
 #include "russiancodepage.h"
 #include "samplefilms.h"
 #include "scratchfolder.h"
@@ -17,10 +25,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -56,8 +66,8 @@ std::vector<Scenario> Scenarios()
     const auto check = [](const QString &file, TextOutput &out) { CheckFilms(file, out); };
     const auto import = [](bool overTail) {
         return [overTail](const QString &file, TextOutput &) {
-            ImportFilms(file, TwoLines, QStringLiteral("lines"),
-                        {FieldFormat::Tsv, false, overTail});
+            TextSource lines(std::string_view(TwoLines.constData(), TwoLines.size()));
+            ImportFilms(file, lines, QStringLiteral("lines"), {FieldFormat::Tsv, false, overTail});
         };
     };
     const auto add = [](const QString &file, TextOutput &) {
@@ -65,6 +75,15 @@ std::vector<Scenario> Scenarios()
                 {QStringLiteral("Сталкер"), QStringLiteral("фантастика"), QStringLiteral("СССР"),
                  QStringLiteral("79"), QStringLiteral("163")},
                 false);
+    };
+    const auto set = [](const QString &file, TextOutput &) {
+        SetFilm(file, QStringLiteral("2"),
+                {QStringLiteral("Солярис"), std::nullopt, std::nullopt, QStringLiteral("72"),
+                 std::nullopt},
+                DefaultWriterWait);
+    };
+    const auto remove = [](const QString &file, TextOutput &) {
+        RemoveFilms(file, {QStringLiteral("1")}, DefaultWriterWait);
     };
     return {
         {"ListRecords", RecordFile::Three, list(true), false},
@@ -78,7 +97,19 @@ std::vector<Scenario> Scenarios()
         {"ImportToRecords", RecordFile::Three, import(false), true},
         {"ImportOverTail", RecordFile::Partial, import(true), true},
         {"ImportRefusedAtTail", RecordFile::Partial, import(false), true},
+        {"ImportToMissing", RecordFile::Missing, import(false), true},
+        {"SetRecord", RecordFile::Three, set, true},
+        {"RemoveRecord", RecordFile::Partial, remove, true},
     };
+}
+
+std::vector<Scenario> WritingScenarios()
+{
+    std::vector<Scenario> writing;
+    for (const Scenario &scenario : Scenarios())
+        if (scenario.Writes)
+            writing.push_back(scenario);
+    return writing;
 }
 
 struct Outcome {
@@ -92,9 +123,28 @@ struct Outcome {
 
 class FilmsFaultLoop : public testing::TestWithParam<Scenario>, protected ScratchFolder {
 protected:
+    // What the next command finds once it has put back a write that was cut short: the old bytes
+    // or the whole change, nothing of either left beside them.
+    void ExpectOldOrWhole(const QByteArray &old, const QByteArray &whole, bool succeeded)
+    {
+        PutBackIfCutShort(Path(Films));
+        const QByteArray records = ReadBytes(Films);
+        if (succeeded)
+            EXPECT_EQ(records, whole) << "a write said to have succeeded is not all there";
+        else
+            EXPECT_TRUE(records == old || records == whole)
+                << "the record file holds " << records.size() << " bytes";
+        const QStringList left = Entries();
+        const bool onlyTheFile = left.isEmpty() || left == QStringList{Films}
+                                 || left == QStringList{Films, QStringLiteral("out")}
+                                 || left == QStringList{QStringLiteral("out")};
+        EXPECT_TRUE(onlyTheFile) << left.join(u' ').toStdString();
+    }
+
     void Prepare()
     {
         QFile::remove(Path(Films));
+        QFile::remove(Path(JournalNameOf(Films)));
         const QByteArray three = RecordBytes({Witches().Record, Carrot().Record, Boy().Record});
         if (GetParam().Records == RecordFile::Three)
             WriteBytes(Films, three);
@@ -151,11 +201,9 @@ protected:
         }
         const bool asClean = got == clean;
         EXPECT_TRUE(asClean || mapped) << "code " << got.Code << ": " << got.Message.toStdString();
-        if (!asClean && GetParam().Writes) {
-            // A close that fails after every record reached the file cannot take them back.
-            const bool unchanged =
-                got.Records == before || (atClose && got.Records == clean.Records);
-            EXPECT_TRUE(unchanged) << "the record file holds " << got.Records.size() << " bytes";
+        if (GetParam().Writes) {
+            const bool said = got.Code == 0 && got.Message.isEmpty();
+            ExpectOldOrWhole(before, clean.Records, said);
         }
         EXPECT_EQ(OpenDescriptorCount(), baseline) << "descriptors";
         struct stat status;
@@ -190,6 +238,97 @@ TEST_P(FilmsFaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FilmsFaultLoop, testing::ValuesIn(Scenarios()),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+using FilmsCrashLoop = FilmsFaultLoop;
+
+// The command in a child of its own that ends at call `index` with no clean-up, as SIGKILL or a
+// power cut would end it; whether it got there.
+bool CrashAt(FaultInjector &injector, const Scenario &scenario, const QString &file,
+             std::size_t index)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        TextOutput out(fd);
+        injector.Start({{index, CrashHere}});
+        try {
+            scenario.Command(file, out);
+        } catch (const FilmsError &) {  // NOLINT(bugprone-empty-catch): the file tells the rest
+        }
+        injector.Stop();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == CrashStatus;
+}
+
+TEST_P(FilmsCrashLoop, AWriteEndedAtAnyCallIsPutBackOrWholeAfterTheNextCommand)
+{
+    Prepare();
+    const Outcome clean = RunCommand({});
+    const std::vector<SystemCall> calls = injector.Trace();
+    ASSERT_FALSE(calls.empty());
+    std::size_t crashes = 0;
+    for (std::size_t index = 0; index < calls.size() && !HasFailure(); ++index) {
+        SCOPED_TRACE("ended at call " + std::to_string(index) + " (" + NameOf(calls[index]) + ")");
+        Prepare();
+        crashes += CrashAt(injector, GetParam(), Path(Films), index) ? 1 : 0;
+        ExpectOldOrWhole(before, clean.Records, false);
+        EXPECT_EQ(OpenDescriptorCount(), baseline) << "descriptors";
+    }
+    EXPECT_EQ(crashes, calls.size()) << "every call of the clean run was reached";
+    std::cout << "[ crashes  ] " << GetParam().Name << ": " << crashes << " ends" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FilmsCrashLoop, testing::ValuesIn(WritingScenarios()),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+using FilmsSyncs = FilmsFaultLoop;
+
+// The order of the calls that make a write survive a power cut: the journal and its name on the
+// disk before the file's first byte changes, the file's new bytes on the disk before the journal
+// goes, and the journal's removal on the disk before the command ends; a new file's records on
+// the disk before it gets its name, and the name on the disk after.
+TEST_P(FilmsSyncs, ComeInTheOrderAPowerCutNeeds)
+{
+    Prepare();
+    const Outcome clean = RunCommand({});
+    if (clean.Records == before)
+        GTEST_SKIP() << "the command changes nothing";
+    const std::vector<SystemCall> calls = injector.Trace();
+    const auto first = [&](SystemCall call, std::size_t from = 0) {
+        const auto found = std::find(calls.begin() + std::ptrdiff_t(from), calls.end(), call);
+        return static_cast<std::size_t>(found - calls.begin());
+    };
+    const auto last = [&](SystemCall call) {
+        const auto found = std::find(calls.rbegin(), calls.rend(), call);
+        return found == calls.rend() ? calls.size()
+                                     : static_cast<std::size_t>(calls.rend() - found - 1);
+    };
+    const auto between = [&](SystemCall call, std::size_t from, std::size_t to) {
+        return first(call, from) < to;
+    };
+    if (GetParam().Records == RecordFile::Missing) {
+        const std::size_t link = first(SystemCall::Linkat);
+        ASSERT_LT(link, calls.size());
+        EXPECT_TRUE(between(SystemCall::Fdatasync, 0, link)) << "records synced before the name";
+        EXPECT_TRUE(between(SystemCall::Fsync, link, calls.size())) << "the name synced";
+        return;
+    }
+    const std::size_t firstWrite = first(SystemCall::Pwrite);
+    const std::size_t lastWrite = last(SystemCall::Pwrite);
+    const std::size_t removal = last(SystemCall::Unlink);
+    ASSERT_LT(firstWrite, calls.size());
+    ASSERT_LT(removal, calls.size());
+    EXPECT_TRUE(between(SystemCall::Fdatasync, 0, firstWrite)) << "the journal synced";
+    EXPECT_TRUE(between(SystemCall::Fsync, 0, firstWrite)) << "the journal's name synced";
+    EXPECT_TRUE(between(SystemCall::Fdatasync, lastWrite, removal)) << "the file synced";
+    EXPECT_TRUE(between(SystemCall::Fsync, removal, calls.size())) << "the removal synced";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FilmsSyncs, testing::ValuesIn(WritingScenarios()),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -40,7 +40,7 @@ int Next(SystemCall call)
     for (const Fault &fault : run.Faults) {
         if (fault.Index != index)
             continue;
-        if (fault.Error == CrashHere)
+        if (fault.Error == CrashHere && call != SystemCall::Write && call != SystemCall::Pwrite)
             ::_exit(CrashStatus);
         return fault.Error;
     }
@@ -53,6 +53,9 @@ Result FailWith(int error)
     errno = error;
     return Result(-1);
 }
+
+// A write ended by a crash gets half of its bytes to the file first, as a kill lands mid-write.
+[[noreturn]] void CrashMidway(ssize_t) { ::_exit(CrashStatus); }
 
 // Half of `count` for a short transfer, at least one byte.
 size_t Shortened(int failure, size_t count)
@@ -77,6 +80,8 @@ const host::SystemCalls Injecting{
     },
     [](int fd, const void *buffer, size_t count) {
         const int failure = Next(SystemCall::Write);
+        if (failure == CrashHere)
+            CrashMidway(Real().Write(fd, buffer, Shortened(ShortTransfer, count)));
         return failure > 0 ? FailWith<ssize_t>(failure)
                            : Real().Write(fd, buffer, Shortened(failure, count));
     },
@@ -133,6 +138,8 @@ const host::SystemCalls Injecting{
     },
     [](int fd, const void *buffer, size_t count, off_t offset) {
         const int failure = Next(SystemCall::Pwrite);
+        if (failure == CrashHere)
+            CrashMidway(Real().Pwrite(fd, buffer, Shortened(ShortTransfer, count), offset));
         return failure > 0 ? FailWith<ssize_t>(failure)
                            : Real().Pwrite(fd, buffer, Shortened(failure, count), offset);
     },
@@ -249,6 +256,12 @@ std::vector<std::int32_t> CodesFor(SystemCall call, int error)
     if (error == ENOENT)
         return {host::FileNotFound, host::PathNotFound};
     if (error == EACCES && call == SystemCall::FcntlLock)
+        return {host::SharingViolation};
+    // An anonymous file refused so means a file system that makes none.
+    if ((error == EOPNOTSUPP || error == EISDIR) && call == SystemCall::Open)
+        return {host::CodeFromErrno(error), host::NotSupported};
+    // A hold for writing that another open has is a sharing violation, waited out.
+    if (error == EWOULDBLOCK && call == SystemCall::Flock)
         return {host::SharingViolation};
     return {host::CodeFromErrno(error)};
 }

@@ -39,6 +39,7 @@ const char *NameOf(SystemCall call);
 // Stands for a read or write that moves only half of the bytes asked, without an error.
 inline constexpr int ShortTransfer = 0;
 // Ends the process at the call, as a kill or a power cut would: _exit, no clean-up of any kind.
+// A write or pwrite gets half of its bytes to the file first.
 inline constexpr int CrashHere = -2;
 // The status a process ended by CrashHere exits with.
 inline constexpr int CrashStatus = 86;
