@@ -1,12 +1,15 @@
 #include "taskprogress.h"
 
+#include "boxtitlebar.h"
 #include "busycursor.h"
 #include "inputlock.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -26,6 +29,9 @@ constexpr qint64 CheckInterval = 1;
 constexpr qint64 UpdateInterval = 100;
 constexpr qint64 UpdateShare = 100;
 constexpr qint64 LongestUpdateInterval = 250;
+// The count, the bar and what screen readers are told of them change at most this often: each
+// change is an event to a screen reader, and ten a second flood it.
+constexpr qint64 ShownInterval = 500;
 
 TaskProgress *Innermost = nullptr;
 bool Polling = false;
@@ -40,6 +46,50 @@ int ProgressValue(qint64 steps)
 {
     return int(std::clamp<qint64>(steps, 0, std::numeric_limits<int>::max()));
 }
+
+// The progress dialog lays its label, bar and button out over its whole area: the label at the
+// top, taking what height is spare, the bar below it, the button at the bottom. With a title bar
+// of its own along the top (boxtitlebar.h), they go into the area within its margins instead.
+class ProgressWindow : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+
+    QSize sizeHint() const override
+    {
+        return QProgressDialog::sizeHint().grownBy(contentsMargins());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QProgressDialog::resizeEvent(event);
+        const QMargins margins = contentsMargins();
+        if (margins.isNull() || width() <= 0)
+            return;
+        const int inner = width() - margins.left() - margins.right();
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (qobject_cast<BoxTitleBar *>(child))
+                continue;
+            QRect place = child->geometry();
+            if (place.width() > width() / 2) {
+                // The label and the bar span the window: they span the inner area.
+                place.adjust(margins.left(), 0, -margins.right(), 0);
+            } else {
+                // The button keeps its width, at the same share of the room beside it.
+                const int room = std::max(width() - place.width(), 1);
+                place.moveLeft(margins.left()
+                               + place.left() * std::max(inner - place.width(), 0) / room);
+            }
+            // The label gives up the margins' height; what lies below it moves up past the
+            // bottom margin.
+            if (qobject_cast<QLabel *>(child))
+                place.adjust(0, margins.top(), 0, -margins.bottom());
+            else
+                place.translate(0, -margins.bottom());
+            child->setGeometry(place);
+        }
+    }
+};
 
 }  // namespace
 
@@ -105,9 +155,11 @@ void TaskProgress::ShowWindow()
 {
     // A window of the owner's, shown over it; not modal, since a modal window would keep the
     // owner's close request from the task on some platforms: the lock keeps input out instead.
-    dialog_ = new QProgressDialog(owner_);
+    dialog_ = new ProgressWindow(owner_);
     dialog_->setWindowTitle(texts_.Title);
     dialog_->setCancelButtonText(texts_.Cancel);
+    // A screen reader announces the window by its title and its text.
+    dialog_->setAccessibleName(texts_.Title);
     bar_ = new QProgressBar;
     bar_->setAccessibleName(texts_.Title);  // what a screen reader says of the bar
     dialog_->setBar(bar_);
@@ -119,18 +171,29 @@ void TaskProgress::ShowWindow()
         stop_ = true;
         closeOwner_ = true;
     });
-    dialog_->setLabelText(texts_.Label(done_, std::max(all_(), qint64(0))));
+    ShowCount(std::max(all_(), qint64(0)));
+    // Its size is fixed by its contents, so it can be neither minimized nor maximized: where the
+    // platform's title bar would offer both, it takes one of its own, whose close button cancels.
+    GiveOwnTitleBar(*dialog_);
     dialog_->show();
     dialog_->activateWindow();  // the keys go to it, as to a modal window: Esc cancels
 }
 
-void TaskProgress::Update()
+void TaskProgress::ShowCount(qint64 all)
 {
-    const qint64 all = std::max(all_(), qint64(0));
-    dialog_->setLabelText(texts_.Label(done_, all));
+    const QString label = texts_.Label(done_, all);
+    dialog_->setLabelText(label);
+    dialog_->setAccessibleDescription(label);
     // A file that grew past what the bar can count, or shrank below what was read, fills it.
     bar_->setRange(0, all > 0 ? ProgressValue(std::max(all, done_)) : 0);
     bar_->setValue(ProgressValue(done_));
+    nextShown_ = clock_.elapsed() + ShownInterval;
+}
+
+void TaskProgress::Update()
+{
+    if (clock_.elapsed() >= nextShown_)
+        ShowCount(std::max(all_(), qint64(0)));
     QApplication::processEvents();
     // Cancelled, or hidden or gone some other way (a dialog hides itself on Esc): each stops the
     // task.

@@ -17,7 +17,8 @@ class QProgressDialog;
 // of its command (widgets/busycursor.h);
 // one that takes longer still shows a progress window over `owner`, with the steps done, the steps
 // in all, a bar and a cancel button, and from then on lets the event loop run about ten times a
-// second, so that the windows repaint and the user can cancel. While the progress window is up,
+// second, so that the windows repaint and the user can cancel; the count it shows changes twice a
+// second, so that a screen reader is not flooded with its changes. While the progress window is up,
 // the program's other windows take no input (widgets/inputlock.h). A task that ends sooner shows
 // nothing at all.
 //
@@ -60,6 +61,8 @@ public:
 private:
     bool Check();
     void ShowWindow();
+    // Writes the count into the label, the bar and what screen readers read of the window.
+    void ShowCount(qint64 all);
     void Update();
 
     TaskProgress *outer_;
@@ -74,6 +77,7 @@ private:
     bool stop_ = false;
     bool closeOwner_ = false;
     qint64 nextUpdate_ = 0;             // clock time of the next run of the event loop
+    qint64 nextShown_ = 0;              // clock time of the next change of the count shown
     QPointer<QProgressDialog> dialog_;  // a child of `owner`, deleted when the task ends
     QProgressBar *bar_ = nullptr;
     std::unique_ptr<InputLock> lock_;

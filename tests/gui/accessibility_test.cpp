@@ -7,12 +7,21 @@
 #include "qtprinters.h"
 #include "samplefilms.h"
 
+#include "taskprogress.h"
+
 #include <QAccessible>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -549,4 +558,68 @@ TEST_F(AccessibilityTest, AReaderGetsWholeTextsWithWhatTheBusCannotCarryReplaced
                   c.Heard);
         EXPECT_EQ(grid->Cells(1, 1), c.Text);
     }
+}
+
+// A long task's progress window is announced by its title and its text, and the changes of its
+// count reach a screen reader a few times a second, not with every run of the event loop.
+TEST_F(AccessibilityTest, ProgressWindowIsNamedByItsTitleAndTextAndChangesAFewTimesASecond)
+{
+    constexpr qint64 Steps = 1'000'000;
+    TaskProgress progress(
+        form.get(),
+        {QStringLiteral("Открытие файла"), QStringLiteral("Отмена"),
+         [](qint64 done, qint64 all) {
+             return QStringLiteral("Прочитано записей: %1 из %2").arg(done).arg(all);
+         }},
+        [] { return Steps; });
+    QPointer<QProgressDialog> window;
+    QString firstName;
+    QString firstDescription;
+    QElapsedTimer shown;
+    // Each change of the bar's value is an event to a screen reader, and so is each of the text,
+    // of the window's description and of the label: the steps see each of them.
+    int valueChanges = 0;
+    int descriptionChanges = 0;
+    int textChanges = 0;
+    QString description;
+    QString text;
+    qint64 step = 0;
+    // Steps of a millisecond each, for two seconds of the window.
+    while (progress.Step() && ++step < Steps) {
+        usleep(1000);
+        if (!window) {
+            window = ShownProgress();
+            if (!window)
+                continue;
+            shown.start();
+            firstName = window->accessibleName();
+            description = firstDescription = window->accessibleDescription();
+            text = window->labelText();
+            QObject::connect(window->findChild<QProgressBar *>(), &QProgressBar::valueChanged,
+                             [&valueChanges] { ++valueChanges; });
+        }
+        if (window->accessibleDescription() != description) {
+            description = window->accessibleDescription();
+            ++descriptionChanges;
+        }
+        if (window->labelText() != text) {
+            text = window->labelText();
+            ++textChanges;
+        }
+        if (shown.elapsed() >= 2000)
+            break;
+    }
+    ASSERT_TRUE(window) << "no progress window";
+    EXPECT_EQ(firstName, QStringLiteral("Открытие файла"));
+    EXPECT_TRUE(firstDescription.startsWith(QStringLiteral("Прочитано записей: ")))
+        << firstDescription.toStdString();
+    EXPECT_EQ(window->accessibleDescription(), window->labelText());
+    EXPECT_EQ(Accessible(window)->text(QAccessible::Name), QStringLiteral("Открытие файла"));
+    EXPECT_EQ(Accessible(window)->text(QAccessible::Description), window->labelText());
+
+    const qint64 seconds = (shown.elapsed() + 999) / 1000;
+    EXPECT_GE(valueChanges, 2) << "the bar moved";
+    EXPECT_LE(valueChanges, 3 * seconds) << "in " << shown.elapsed() << " ms";
+    EXPECT_LE(textChanges, 3 * seconds) << "in " << shown.elapsed() << " ms";
+    EXPECT_LE(descriptionChanges, 3 * seconds) << "in " << shown.elapsed() << " ms";
 }
