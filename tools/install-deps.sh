@@ -4,7 +4,7 @@
 #   test    the test suite: GoogleTest, Google Benchmark, an X server and the tools to drive it,
 #           a Wayland compositor with Qt's Wayland platform, a window manager, the validators of
 #           the installed desktop entry and AppStream metainfo, and the accessibility bus with a
-#           scriptable screen reader client (pyatspi)
+#           scriptable screen reader client (pyatspi), and openpyxl to read workbooks back
 #   lint    clang-tidy and clang-format
 #   fuzz    clang and its sanitizer runtimes, for libFuzzer
 # Usage: tools/install-deps.sh GROUP...
@@ -12,9 +12,9 @@ set -euo pipefail
 
 declare -A groups=(
   [run]="build-essential cmake pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
-         qt6-translations-l10n fonts-wine fonts-dejavu-core fontconfig dpkg-dev file"
+         libxlsxwriter-dev qt6-translations-l10n fonts-wine fonts-dejavu-core fontconfig dpkg-dev file"
   [test]="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
-          desktop-file-utils appstream lintian dbus-daemon at-spi2-core python3-pyatspi
+          python3-openpyxl desktop-file-utils appstream lintian dbus-daemon at-spi2-core python3-pyatspi
           libxcb1-dev weston qt6-wayland openbox"
   [lint]="clang-tidy clang-format"
   [fuzz]="clang libclang-rt-14-dev"
@@ -41,6 +41,39 @@ else
   echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
+# Another package manager at work (a fresh desktop's first updates, say) holds these locks; apt
+# would fail at once. The wait is said, and apt itself waits out one taken just after.
+package_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+               /var/cache/apt/archives/lock)
+lock_holder() {
+  local lock device inode
+  for lock in "${package_locks[@]}"; do
+    read -r device inode < <(stat -c '%d %i' "$lock" 2>/dev/null) || continue
+    # apt and dpkg take fcntl locks, which /proc/locks lists as MAJOR:MINOR:INODE in hex, hex
+    # and decimal.
+    if awk -v id="$(printf '%02x:%02x:%s' $(((device >> 8) & 0xfff)) \
+                   $(((device & 0xff) | ((device >> 12) & 0xfff00))) "$inode")" \
+        '{ for (i = 1; i <= NF; i++) if ($i == id) found = 1 } END { exit !found }' /proc/locks
+    then
+      echo "$lock"
+      return 0
+    fi
+  done
+  return 1
+}
+wait_for_package_manager() {
+  local held said=""
+  while held=$(lock_holder); do
+    if [ -z "$said" ]; then
+      echo "Waiting for another package manager to finish (it holds $held)..."
+      said=1
+    fi
+    sleep 2
+  done
+}
+lock_wait=(-o DPkg::Lock::Timeout=600)
 echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+wait_for_package_manager
+"${as_root[@]}" apt-get "${lock_wait[@]}" update -qq
+wait_for_package_manager
+"${as_root[@]}" apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
