@@ -7,6 +7,7 @@
 #include "qtprinters.h"
 #include "samplefilms.h"
 
+#include "refusedrequest.h"
 #include "taskprogress.h"
 
 #include <QAccessible>
@@ -622,4 +623,62 @@ TEST_F(AccessibilityTest, ProgressWindowIsNamedByItsTitleAndTextAndChangesAFewTi
     EXPECT_LE(valueChanges, 3 * seconds) << "in " << shown.elapsed() << " ms";
     EXPECT_LE(textChanges, 3 * seconds) << "in " << shown.elapsed() << " ms";
     EXPECT_LE(descriptionChanges, 3 * seconds) << "in " << shown.elapsed() << " ms";
+}
+
+// Each request of a screen reader is bounded whatever memory is left: one for every cell of a long
+// table is refused at its first cell, one that would hand out more cells than the bus carries is
+// refused on the way, and the reader goes on reading cells in its next requests.
+TEST_F(AccessibilityTest, RequestsPastTheBoundAreRefusedAndTheReaderGoesOn)
+{
+    StringGrid *grid = form->StringGrid1;
+    // The table's command would reset it to two rows at the first move of the current cell.
+    QObject::disconnect(grid, &StringGrid::clicked, nullptr, nullptr);
+    constexpr int Rows = 1'000'000;
+    grid->SetRowCount(Rows + 1);
+    grid->SetCells(2, Rows, QStringLiteral("последняя"));
+    QAccessibleInterface *table = Accessible(grid);
+    QAccessibleTableInterface *cells = table->tableInterface();
+    QAccessibleInterface *earlier = cells->cellAt(0, 0);
+    ASSERT_NE(earlier, nullptr);
+    QCoreApplication::processEvents();
+
+    // As the bus asks for every child: the count, then each from the first.
+    int handedOut = 0;
+    EXPECT_THROW(
+        {
+            const int count = table->childCount();
+            EXPECT_EQ(count, (Rows + 1) * 5);
+            for (int index = 0; index < count; ++index, ++handedOut)
+                table->child(index);
+        },
+        RefusedRequest);
+    EXPECT_EQ(handedOut, 0);
+    QCoreApplication::processEvents();
+    ASSERT_NE(cells->cellAt(Rows - 1, 2), nullptr);
+    EXPECT_EQ(cells->cellAt(Rows - 1, 2)->text(QAccessible::Name), QStringLiteral("последняя"));
+    QCoreApplication::processEvents();
+
+    // Every cell selected: the selected cells are more than one answer may hand out.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(cells->selectedCellCount(), Rows * 5);
+    EXPECT_THROW(cells->selectedCells(), RefusedRequest);
+    QCoreApplication::processEvents();
+
+    // The reader goes on: cells made before stay, and any cell reads in a request of its own.
+    EXPECT_EQ(cells->cellAt(0, 0), earlier);
+    for (int row = 0; row < Rows; row += Rows / 10) {
+        QAccessibleInterface *cell = cells->cellAt(row, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->tableCellInterface()->rowIndex(), row);
+        QCoreApplication::processEvents();
+    }
+    // A short table's children are all handed out at once.
+    grid->SetRowCount(3);
+    QCoreApplication::processEvents();
+    const int count = table->childCount();
+    for (int index = 0; index < count; ++index)
+        EXPECT_NE(table->child(index), nullptr);
 }
