@@ -16,8 +16,10 @@
 #include "pushbutton.h"
 #include "taskprogress.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -269,6 +271,41 @@ void Paint(benchmark::State &state)
     form->hide();
 }
 
+// A window that lists a million records, for copying: its table's command, which would reset it to
+// two rows at the first move of the current cell, unwired. Gone before the application is.
+std::unique_ptr<TForm1> &CopiedWindow()
+{
+    static std::unique_ptr<TForm1> form;
+    return form;
+}
+
+// Ctrl+C of every row of a million-record listing: the text measured, then made and put on the
+// clipboard.
+void Copy(benchmark::State &state)
+{
+    std::unique_ptr<TForm1> &form = CopiedWindow();
+    if (!form) {
+        form = FreshWindow();
+        ListOnWindow(*form, Files().File(1'000'000));
+        QObject::disconnect(form->StringGrid1, &StringGrid::clicked, nullptr, nullptr);
+    }
+    form->show();
+    QApplication::processEvents();
+    StringGrid *grid = form->StringGrid1;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    for (auto _ : state) {
+        QTest::keySequence(grid, QKeySequence::Copy);
+        state.PauseTiming();
+        state.counters["characters"] = double(QGuiApplication::clipboard()->text().size());
+        QGuiApplication::clipboard()->clear();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = grid->Selection().height();
+    form->hide();
+}
+
 // Run in a fresh process: the peak resident memory a window listing adds, per record.
 int MeasureMemory(int records)
 {
@@ -379,11 +416,17 @@ int main(int argc, char **argv)
         ->Repetitions(5)
         ->Unit(benchmark::kMillisecond);
 
+    benchmark::RegisterBenchmark("Copy", Copy)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMillisecond);
+
     RatioReporter reporter;
     RunInterleaved(argc, argv, reporter);
     ListedWindow().reset();
     WrittenWindow().reset();
     GiantTitleWindow().reset();
+    CopiedWindow().reset();
 
     std::printf("\nRatios\n");
     reporter.PrintRatio("window/raw at 1,000,000", "Window/1000000", "Raw/1000000", 0.25);
