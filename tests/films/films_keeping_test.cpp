@@ -566,6 +566,9 @@ TEST_F(FilmsKeeping, ANameThatIsNotUtf8NamesItsOwnFile)
 
 TEST_F(FilmsKeeping, TooFewDescriptorsFailEveryCommandWithTooManyOpenFiles)
 {
+#ifdef VIDEOTEKA_SANITIZE
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     WriteBytes(Films, ThreeFilms());
     FilmsRunOptions few = Here(QByteArray("a\tb\tc\t1\t2\n"));
     few.DescriptorLimit = 4;
