@@ -104,6 +104,11 @@ using ClipboardRoom = FormTest;
 // listing fits the limit, the copy does not.
 TEST_F(ClipboardRoom, CopyThatWouldNotFitIsRefusedAndTheProgramGoesOn)
 {
+#ifdef VIDEOTEKA_SANITIZE
+    GTEST_SKIP() << "the sanitizers' allocator holds on to every cell text the copy lets go (its "
+                    "quarantine), which the memory group counts, until the group's limit ends "
+                    "the process";
+#endif
     const ChildMemoryGroup group(350 * MiB);
     if (!group.IsMade())
         GTEST_SKIP() << "no memory control group of the test's own: " << group.Why();

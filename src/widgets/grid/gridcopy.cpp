@@ -38,6 +38,17 @@ std::int64_t Utf8Bytes(const QString &text)
 
 bool Go(const CopyStep &step) { return !step || step(); }
 
+// Each cell's text is made and let go in both passes: as a listing does, the memory left is
+// looked at every so many rows, where an allocator that holds on to what is let go (a sanitizer's)
+// could otherwise take the process past its limit.
+constexpr int RowsPerRoomCheck = 65536;
+
+void CheckRoomAt(int row, const QRect &cells)
+{
+    if ((row - cells.top()) % RowsPerRoomCheck == RowsPerRoomCheck - 1)
+        host::CheckMemoryRoom();
+}
+
 }  // namespace
 
 std::optional<CopySize> MeasureRectangle(const QRect &cells, const CellTextAt &textAt,
@@ -55,6 +66,7 @@ std::optional<CopySize> MeasureRectangle(const QRect &cells, const CellTextAt &t
             size.Units += text.size();
             size.Utf8Bytes += Utf8Bytes(text);
         }
+        CheckRoomAt(row, cells);
         if (!Go(step))
             return std::nullopt;
     }
@@ -86,6 +98,7 @@ std::optional<QString> RectangleText(const QRect &cells, const CellTextAt &textA
                 text += u'\t';
             AppendAsShown(text, textAt(col, row));
         }
+        CheckRoomAt(row, cells);
         if (!Go(step))
             return std::nullopt;
     }
