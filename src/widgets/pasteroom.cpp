@@ -46,8 +46,8 @@ QClipboard::Mode PasteKeyMode(const QKeyEvent &event)
     return selection ? QClipboard::Selection : QClipboard::Clipboard;
 }
 
-// The paste entry of a field's standard menu: named so from Qt 6.5 on, before that known by its
-// text, which is Qt's own, translated as Qt translates it, before the keys it shows.
+// The paste entry of a field's standard menu: by its name where Qt gives it one (Qt 6.4 does not),
+// else by its text, Qt's own, translated as Qt translates it, before the keys it shows.
 QAction *PasteAction(const QMenu &menu)
 {
     const QString text = QCoreApplication::translate("QLineEdit", "&Paste");
