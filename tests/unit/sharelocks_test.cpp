@@ -6,6 +6,7 @@
 
 #include "childprocess.h"
 #include "descriptortable.h"
+#include "faultinjector.h"
 #include "openmodes.h"
 #include "otherprocess.h"
 #include "scratchfolder.h"
@@ -26,6 +27,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -384,6 +386,68 @@ TEST_F(ShareLocksTest, FolderThatCanOnlyBeSearchedKeepsTheRulesOnTheFile)
               }),
               "");
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A process that runs short of descriptors or memory while it marks an open on the file itself
+// cannot keep the sharing rules: the open fails with the shortage, never goes on unmarked.
+TEST_F(ShareLocksTest, ShortageInASearchOnlyFolderFailsTheOpen)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can run the check as another user";
+    MakeFolder("closed", 0733);
+    const QString file = Path("closed/file");
+    WriteBytes("closed/file", "0123456789");
+    ASSERT_EQ(::chmod(Encoded("closed/file").constData(), 0666), 0);
+    for (const int shortage : {EMFILE, ENFILE, ENOMEM}) {
+        SCOPED_TRACE(shortage);
+        const std::string report = RunUnprivileged([&] {
+            Report checks;
+            FaultInjector injector;
+            host::File opened;
+            injector.Start();
+            checks.Check("open", OpenAs(file, ReadSharingRead, opened), 0);
+            injector.Stop();
+            host::CloseFile(opened);
+            // The last open of the clean run is the file's second descriptor, for its marks.
+            const std::vector<SystemCall> &calls = injector.Trace();
+            const auto last = std::find(calls.rbegin(), calls.rend(), SystemCall::Open);
+            checks.Check("an open to mark", last != calls.rend());
+            const auto index = static_cast<std::size_t>(calls.rend() - last - 1);
+            injector.Start({{index, shortage}});
+            checks.Check("short", OpenAs(file, ReadSharingRead, opened),
+                         host::CodeFromErrno(shortage));
+            injector.Stop();
+            host::CloseFile(opened);
+            return checks.Text();
+        });
+        if (report == CannotDropPrivileges)
+            GTEST_SKIP() << report;
+        EXPECT_EQ(report, "");
+    }
+}
+
+// A file directly in the root folder: its entry's folder is "/", never "".
+TEST_F(ShareLocksTest, FileDirectlyInTheRootFolderOpensAndDeletes)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can make a folder the root folder";
+    const std::string folder = QFile::encodeName(FolderPath()).toStdString();
+    EXPECT_EQ(RunInChild([&] {
+                  Report report;
+                  if (::chroot(folder.c_str()) != 0 || ::chdir("/") != 0)
+                      return std::string("cannot enter the folder as the root folder");
+                  const int made = ::open("/film.dat", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                  report.Check("made", made >= 0);
+                  ::close(made);
+                  for (const OpenMode &mode : EveryAccessAndSharing) {
+                      host::File opened;
+                      report.Check(mode.Label, OpenAs("/film.dat", mode, opened), 0);
+                      host::CloseFile(opened);
+                  }
+                  report.Check("delete", host::DeleteFile(QStringLiteral("/film.dat")), 0);
+                  return report.Text();
+              }),
+              "");
 }
 
 // A file of another device bound into the folder over a name, with the inode number of a file of
