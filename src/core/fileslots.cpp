@@ -141,6 +141,17 @@ void OpenRead(RecordSlot &slot, std::uint32_t recordSize)
     OpenRecords(slot, recordSize, host::Access::Read, SlotState::OpenRead);
 }
 
+void OpenRead(RecordSlot &slot, host::File file, std::uint32_t recordSize)
+{
+    Q_ASSERT(recordSize > 0);
+    StoreIfFailure(Release(slot));
+    slot.RecordSize = recordSize;
+    slot.Ahead.Empty();
+    slot.Ahead.OneByOneUntil = -1;
+    slot.Handle = file;
+    slot.State = SlotState::OpenRead;
+}
+
 void WriteString(TextSlot &slot, const QString &text, const std::function<bool()> &step)
 {
     const QByteArray bytes = AnsiCodePage().Encode(text);

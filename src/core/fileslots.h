@@ -75,6 +75,10 @@ void OpenUpdate(RecordSlot &slot, std::uint32_t recordSize);
 // As OpenUpdate, but asks to read only, so that a file the user may only read opens too; others
 // may still read and write the file meanwhile.
 void OpenRead(RecordSlot &slot, std::uint32_t recordSize);
+// As OpenRead, on a file the caller opened itself, which the slot takes over and closes: for a
+// name the slot's own open would refuse (longer than the desktop's 259 characters). The slot
+// keeps the name it was given for messages.
+void OpenRead(RecordSlot &slot, host::File file, std::uint32_t recordSize);
 
 // `step`, when given, is called after each buffer that reaches the file; once it returns false,
 // the rest of the text is dropped, as after a failed write but with nothing pending: the slot

@@ -1,11 +1,11 @@
 #include "bytesource.h"
 
 #include "failure.h"
+#include "failurewords.h"
+#include "filenamebytes.h"
 #include "filmserror.h"
 #include "hosterrors.h"
 #include "interruption.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,11 +19,14 @@
 
 namespace {
 
-[[noreturn]] void Raise(const QString &name, int error)
+[[noreturn]] void Raise(const QString &name, int error, const char *doing)
 {
     const std::int32_t code = host::CodeFromErrno(error);
-    throw FilmsError(name + QStringLiteral(": ") + ErrorBoxText(InOutErrorMessage(code)), code);
+    throw FilmsError(FailureMessage(name, QString::fromLatin1(doing), code), code);
 }
+
+const char *const Opening = "cannot open";
+const char *const Reading = "cannot read";
 
 }  // namespace
 
@@ -41,21 +44,23 @@ std::unique_ptr<DescriptorSource> DescriptorSource::Open(const QString &name)
     const QString shown = standardInput ? QStringLiteral("standard input") : name;
     int fd = STDIN_FILENO;
     if (!standardInput) {
-        const QByteArray path = QFile::encodeName(name);
+        const QByteArray path = host::FileNameBytes(name).value_or(QByteArray());
         // A FIFO's open waits for a writer; Ctrl+C meanwhile must stop it.
         while ((fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC)) == -1 && errno == EINTR)
             StopIfInterrupted();
         if (fd == -1)
-            Raise(shown, errno);
+            Raise(shown, errno, Opening);
     }
     // Owned from here, so that a refusal below closes it.
     std::unique_ptr<DescriptorSource> source(new DescriptorSource(fd, !standardInput, shown, 0, 0));
     struct stat status {};
     if (::fstat(fd, &status) == -1)
-        source->Fail(errno);
+        source->Fail(errno, Opening);
     // Linux opens a directory for reading; its first read would fail, so say so at once.
     if (S_ISDIR(status.st_mode))
-        source->Fail(EISDIR);
+        throw FilmsError(QStringLiteral("%1: cannot read: it is a folder (%2)")
+                             .arg(shown, ErrorBoxText(InOutErrorMessage(host::AccessDenied))),
+                         host::AccessDenied);
     source->regular_ = S_ISREG(status.st_mode);
     source->device_ = status.st_dev;
     source->inode_ = status.st_ino;
@@ -87,15 +92,15 @@ std::size_t DescriptorSource::Read(char *buffer, std::size_t room)
             if (ready == 0 || (ready == -1 && errno == EINTR))
                 continue;
             if (ready == -1)
-                Fail(errno);
+                Fail(errno, Reading);
         }
         const ssize_t got = ::read(fd_, buffer, room);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         // EAGAIN: a standard input left non-blocking, waited on again.
         if (errno != EINTR && errno != EAGAIN)
-            Fail(errno);
+            Fail(errno, Reading);
     }
 }
 
-void DescriptorSource::Fail(int error) const { Raise(name_, error); }
+void DescriptorSource::Fail(int error, const char *doing) const { Raise(name_, error, doing); }

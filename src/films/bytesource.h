@@ -51,7 +51,7 @@ public:
 private:
     DescriptorSource(int fd, bool owned, QString name, dev_t device, ino_t inode);
 
-    [[noreturn]] void Fail(int error) const;
+    [[noreturn]] void Fail(int error, const char *doing) const;
 
     int fd_;
     bool owned_;

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-// Raises FilmsError for a failed file call on `name`, worded as the window words its code:
-// "films.dat: I/O error 112.". `doing` ("making its journal") goes between them when given.
+// Raises FilmsError for a failed file call on `name`, in words and with the window's text for its
+// code: "films.dat: the disk is full (I/O error 112.)". `doing` ("making its journal") goes
+// between the name and the words when given (see failurewords.h).
 [[noreturn]] void ThrowFileFailure(const QString &name, std::int32_t code,
                                    const QString &doing = QString());
 

@@ -4,20 +4,24 @@
 #include "commandline.h"
 #include "decimalseparator.h"
 #include "failure.h"
+#include "failurewords.h"
 #include "fileslots.h"
 #include "film.h"
+#include "filmlines.h"
 #include "filmserror.h"
 #include "hosterrors.h"
 #include "hostfile.h"
 #include "numbertext.h"
 #include "progressbar.h"
 #include "recordfilewrite.h"
+#include "recordstream.h"
 #include "textoutput.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,7 +45,33 @@ struct ListingSlot {
     ~ListingSlot() { AssignName(Slot, QString()); }
 };
 
-QString SlotName(const QString &file) { return file == QLatin1String("-") ? QString() : file; }
+QString PartialLast(std::int64_t records, std::size_t bytes)
+{
+    return QStringLiteral("after record %1: a partial last record of %2 %3")
+        .arg(records)
+        .arg(bytes)
+        .arg(bytes == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
+}
+
+// Appends the record's line to the output; a record without texts leaves none of it there.
+void AppendLine(TextOutput &out, FilmLines &lines, const TFilm &film, std::int64_t number)
+{
+    std::string &buffer = out.Buffer();
+    const std::size_t before = buffer.size();
+    try {
+        lines.Append(buffer, film, number);
+    } catch (...) {
+        buffer.resize(before);
+        throw;
+    }
+    out.FlushIfFull();
+}
+
+QString ReadFailure(const QString &name, std::int64_t record, std::int32_t code)
+{
+    return FailureMessage(QStringLiteral("%1: record %2").arg(name).arg(record),
+                          QStringLiteral("cannot read"), code);
+}
 
 std::int64_t RecordsToCome(RecordSlot &slot)
 {
@@ -90,10 +120,12 @@ void CheckRecord(const unsigned char *record, std::int64_t number, std::string &
 
 void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
 {
-    const QChar separator = DecimalSeparator();
-    std::string line;
     PutBackIfCutShort(file);
+    RecordInput input;
+    OpenRecordInput(file, input);
+    // Only once the file is open: a file that fails gets no header either.
     if (options.Header) {
+        std::string line;
         if (options.Numbers)
             AppendField(line, u"№", options.Format, true);
         for (int column = 0; column < FilmColumnCount; ++column)
@@ -102,43 +134,60 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
         line.push_back('\n');
         out.Write(line);
     }
+    FilmLines lines(AnsiCodePage(), DecimalSeparator(), options.Format, options.Numbers);
+    std::int64_t number = 0;
+    TFilm film{};
+    const auto fail = [&](const Exception &error) {
+        out.Flush();  // the lines before it stay written
+        return FilmsError(QStringLiteral("%1: record %2: %3")
+                              .arg(input.Name)
+                              .arg(number + 1)
+                              .arg(Finished(error)),
+                          CodeOf(error));
+    };
+    if (input.Stream) {
+        ProgressBar bar("listing", 0);
+        RecordBlocks blocks(RecordSize);
+        while (const std::size_t whole = blocks.Fill(*input.Stream)) {
+            for (std::size_t i = 0; i < whole; ++i) {
+                std::memcpy(&film, blocks.Record(i), RecordSize);
+                try {
+                    AppendLine(out, lines, film, number + 1);
+                } catch (const Exception &error) {
+                    throw fail(error);
+                }
+                bar.Step(++number);
+            }
+            blocks.Consume();
+        }
+        bar.Clear();
+        out.Flush();
+        if (blocks.Left() != 0)
+            throw FilmsError(input.Name + QStringLiteral(": ") + PartialLast(number, blocks.Left())
+                             + QLatin1Char('.'));
+        return;
+    }
     ListingSlot listing;
     RecordSlot &slot = listing.Slot;
-    try {
-        AssignName(slot, SlotName(file));
-        slot.ReadsAhead = options.ReadsAhead;
-        OpenRead(slot, RecordSize);
-        IoCheck();
-    } catch (const EInOutError &error) {
-        throw FilmsError(file + QStringLiteral(": ") + Finished(error), error.ErrorCode);
-    }
+    AssignName(slot, file);
+    slot.ReadsAhead = options.ReadsAhead;
+    OpenRead(slot, std::exchange(input.File, host::File()), RecordSize);
     ProgressBar bar("listing", RecordsToCome(slot));
-    TFilm film{};
-    FilmCellBuffer cell;
-    std::int64_t number = 0;
     try {
         ListFilmRecords(slot, film, [&] {
-            line.clear();
-            if (options.Numbers) {
-                line += std::to_string(number + 1);
-                line.push_back(options.Format == FieldFormat::Csv ? ',' : '\t');
-            }
-            for (int column = 0; column < FilmColumnCount; ++column)
-                AppendField(line, FilmCellText(film, column, cell, separator), options.Format,
-                            column == 0);
-            line.push_back('\n');
-            out.Write(line);
+            AppendLine(out, lines, film, number + 1);
             bar.Step(++number);  // only a record whose line is out counts as listed
             return true;
         });
     } catch (const FilmsError &) {
         throw;  // the output failed, not the file
+    } catch (const EInOutError &error) {
+        bar.Clear();
+        out.Flush();
+        throw FilmsError(ReadFailure(input.Name, number + 1, error.ErrorCode), error.ErrorCode);
     } catch (const Exception &error) {
         bar.Clear();
-        out.Flush();  // the lines before it stay written
-        throw FilmsError(
-            QStringLiteral("%1: record %2: %3").arg(file).arg(number + 1).arg(Finished(error)),
-            CodeOf(error));
+        throw fail(error);
     }
     bar.Clear();
     out.Flush();
@@ -147,66 +196,58 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
 bool CheckFilms(const QString &file, TextOutput &out)
 {
     const bool putBack = PutBackIfCutShort(file);
-    host::File handle;
-    const std::int32_t opened =
-        file == QLatin1String("-")
-            ? host::OpenStandardInput(handle)
-            : host::OpenFile(file, host::Access::Read, host::Share::ReadWrite,
-                             host::Disposition::OpenExisting, handle);
-    if (opened != host::NoError)
-        throw FilmsError(file + QStringLiteral(": ") + ErrorBoxText(InOutErrorMessage(opened)),
-                         opened);
-    struct Closer {
-        host::File &Handle;
-        ~Closer() { host::CloseFile(Handle); }
-    } closer{handle};
-
+    RecordInput input;
+    OpenRecordInput(file, input);
     std::int64_t size = 0;
-    host::FileSize(handle, size);
+    if (!input.Stream)
+        host::FileSize(input.File, size);
     ProgressBar bar("checking", size / RecordSize);
-    // Whole records from the block reads of a listing, and what is left of the last one.
-    constexpr std::uint32_t BlockRecords = 65536 / RecordSize;
-    const auto block = std::make_unique_for_overwrite<unsigned char[]>(BlockRecords * RecordSize);
-    std::uint32_t held = 0;
     std::int64_t records = 0;
     std::int64_t breaks = 0;
     std::string report;
-    for (;;) {
-        std::uint32_t got = 0;
-        const std::int32_t code =
-            host::ReadFile(handle, block.get() + held, BlockRecords * RecordSize - held, got);
-        if (code != host::NoError) {
-            out.Write(report);
-            out.Flush();
-            throw FilmsError(QStringLiteral("%1: record %2: %3")
-                                 .arg(file)
-                                 .arg(records + 1)
-                                 .arg(ErrorBoxText(InOutErrorMessage(code))),
-                             code);
+    // A regular file through the host's reads, so that a failure names its record.
+    struct FileSource : ByteSource {
+        RecordInput &Input;
+        const std::int64_t &Records;
+        explicit FileSource(RecordInput &input, const std::int64_t &records)
+            : Input(input), Records(records)
+        {
         }
-        held += got;
-        const std::uint32_t whole = held / RecordSize;
-        for (std::uint32_t i = 0; i < whole; ++i)
-            CheckRecord(block.get() + std::size_t{i} * RecordSize, ++records, report, breaks);
-        if (report.size() > 65536) {
-            out.Write(report);
-            report.clear();
+        std::size_t Read(char *buffer, std::size_t room) override
+        {
+            std::uint32_t got = 0;
+            const std::int32_t code =
+                host::ReadFile(Input.File, buffer, static_cast<std::uint32_t>(room), got);
+            if (code != host::NoError)
+                throw FilmsError(ReadFailure(Input.Name, Records + 1, code), code);
+            return got;
         }
-        bar.Step(records);
-        if (got == 0)
-            break;
-        const std::uint32_t left = held - whole * RecordSize;
-        std::memmove(block.get(), block.get() + std::size_t{whole} * RecordSize, left);
-        held = left;
+    } fileSource(input, records);
+    ByteSource &source = input.Stream ? static_cast<ByteSource &>(*input.Stream) : fileSource;
+    RecordBlocks blocks(RecordSize);
+    try {
+        while (const std::size_t whole = blocks.Fill(source)) {
+            for (std::size_t i = 0; i < whole; ++i)
+                CheckRecord(blocks.Record(i), ++records, report, breaks);
+            blocks.Consume();
+            if (report.size() > 65536) {
+                out.Write(report);
+                report.clear();
+            }
+            bar.Step(records);
+        }
+    } catch (const FilmsError &) {
+        out.Write(report);
+        out.Flush();
+        throw;
     }
-    if (held != 0) {
-        report += "after record " + std::to_string(records) + ": a partial last record of "
-                  + std::to_string(held) + (held == 1 ? " byte\n" : " bytes\n");
+    if (blocks.Left() != 0) {
+        report += PartialLast(records, blocks.Left()).toStdString() + "\n";
         ++breaks;
     }
     bar.Clear();
     if (putBack)
-        out.Write(file
+        out.Write(ShownName(file)
                   + QStringLiteral(": a write to it was cut short, and it was put back as it "
                                    "was before that write\n"));
     out.Write(report);
@@ -215,7 +256,7 @@ bool CheckFilms(const QString &file, TextOutput &out)
                            : std::to_string(breaks)
                                  + (breaks == 1 ? " break of the record format"
                                                 : " breaks of the record format");
-    out.Write(ShownName(file));
+    out.Write(ShownName(input.Name));
     out.Write(": " + summary + "\n");
     out.Flush();
     return breaks == 0;

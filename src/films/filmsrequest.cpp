@@ -2,37 +2,293 @@
 
 #include "codepage.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <bitset>
+#include <charconv>
+#include <optional>
 
 namespace {
 
-const QString Commands = QStringLiteral(
-    "Commands:\n"
-    "  list FILE            one line per record: title, genre, country, year, duration\n"
-    "  add FILE --title T --genre G --country C --year Y --duration D\n"
-    "                       append one record; makes FILE when missing\n"
-    "  import FILE [SOURCE] append one record per line of SOURCE (standard input when absent)\n"
-    "  check FILE           report every break of the record format; exit 1 when there is one\n"
-    "  set FILE N [--title T] [--genre G] [--country C] [--year Y] [--duration D]\n"
-    "                       change the named fields of record N (from 1, as list --numbers shows)\n"
-    "  remove FILE N...     take records out; N is a number or a range N-M\n"
-    "FILE \"-\" lists or checks the standard input. Commands that write take FILE for writing\n"
-    "alone, waiting for another to finish (--wait), and leave it whole or as it was.\n");
+const char *const ProgramName = "videoteka-films";
 
-struct CommandName {
+enum class Option {
+    Csv,
+    Header,
+    Numbers,
+    OverTail,
+    Wait,
+    CodePage,
+    Title,
+    Genre,
+    Country,
+    Year,
+    Duration,
+    Count
+};
+constexpr std::size_t OptionCount = static_cast<std::size_t>(Option::Count);
+using OptionSet = std::bitset<OptionCount>;
+
+struct OptionSpec {
+    const char *Name;
+    const char *Value;  // nullptr for a switch
+    const char *Help;
+};
+
+constexpr std::array<OptionSpec, OptionCount> Options = {{
+    {"csv", nullptr, "RFC 4180 CSV instead of tab-separated lines"},
+    {"header", nullptr, "a first line of column titles (import skips it)"},
+    {"numbers", nullptr, "start each line with its record's number, from 1"},
+    {"over-tail", nullptr, "write over a partial last record instead of refusing"},
+    {"wait", "SECONDS", "wait at most SECONDS (10) for another command writing FILE"},
+    {"code-page", "N",
+     "the texts' code page instead of the locale's: 1250 to 1258, 874, 932,\n"
+     "                      936, 949 or 950"},
+    {"title", "T", "the title, at most 20 bytes in the code page"},
+    {"genre", "G", "the genre, at most 20 bytes"},
+    {"country", "C", "the country, at most 15 bytes"},
+    {"year", "Y", "the year, 0 to 255 (years since 1900 in the sample list)"},
+    {"duration", "D", "the running time: a number, NAN, INF or -INF"},
+}};
+
+constexpr std::array<Option, 5> FieldOptions = {Option::Title, Option::Genre, Option::Country,
+                                                Option::Year, Option::Duration};
+
+OptionSet Set(std::initializer_list<Option> options)
+{
+    OptionSet set;
+    for (const Option option : options)
+        set.set(static_cast<std::size_t>(option));
+    return set;
+}
+
+// One command: its operands, what it does, the options it takes and an example.
+struct CommandSpec {
     const char *Name;
     FilmsCommand Command;
-};
-constexpr CommandName CommandNames[] = {
-    {"list", FilmsCommand::List},   {"add", FilmsCommand::Add}, {"import", FilmsCommand::Import},
-    {"check", FilmsCommand::Check}, {"set", FilmsCommand::Set}, {"remove", FilmsCommand::Remove},
+    const char *Operands;  // in the general help
+    const char *Synopsis;  // after the command's name
+    const char *Summary;   // one line in the general help
+    const char *Details;   // the command's own help
+    OptionSet Takes;
+    const char *Example;
 };
 
-const char *const CommandList = "list, add, import, check, set or remove";
+const std::array<CommandSpec, 6> &Commands()
+{
+    static const std::array<CommandSpec, 6> commands = {{
+        {"list", FilmsCommand::List, "FILE", "[--csv] [--header] [--numbers] [--code-page N] FILE",
+         "one line per record, as the window's table shows it",
+         "Writes one line per whole record: title, genre, country, year and duration, as the\n"
+         "window's table shows them. FILE \"-\" is the standard input; the standard input, a "
+         "pipe,\n"
+         "a FIFO or a device is read to its end.\n",
+         Set({Option::Csv, Option::Header, Option::Numbers, Option::CodePage}),
+         "videoteka-films list --header --numbers films.dat"},
+        {"add", FilmsCommand::Add, "FILE --title T --genre G --country C --year Y --duration D",
+         "FILE --title T --genre G --country C --year Y --duration D [--over-tail] [--wait "
+         "SECONDS] [--code-page N]",
+         "append one record; makes FILE when missing",
+         "Appends one record made of the five texts after the last whole record of FILE, which\n"
+         "is made when missing. Every field is needed.\n",
+         Set({Option::Title, Option::Genre, Option::Country, Option::Year, Option::Duration,
+              Option::OverTail, Option::Wait, Option::CodePage}),
+         "videoteka-films add films.dat --title Сталкер --genre драма --country СССР --year 79 "
+         "--duration 163"},
+        {"import", FilmsCommand::Import, "FILE [SOURCE]",
+         "[--csv] [--header] [--over-tail] [--wait SECONDS] [--code-page N] FILE [SOURCE]",
+         "append one record per line of SOURCE (the standard input without it)",
+         "Appends one record per line of SOURCE, or of the standard input when SOURCE is absent\n"
+         "or \"-\": title, genre, country, year and duration, tab-separated or CSV. Every line is\n"
+         "checked first; with any bad line nothing is written.\n",
+         Set({Option::Csv, Option::Header, Option::OverTail, Option::Wait, Option::CodePage}),
+         "videoteka-films import --header films.dat films.tsv"},
+        {"check", FilmsCommand::Check, "FILE", "FILE", "report every break of the record format",
+         "Reports every break of the record format with its record's number, then a summary\n"
+         "line; exits with 1 when there is one. FILE \"-\" is the standard input; a pipe, a FIFO\n"
+         "or a device is read to its end.\n",
+         OptionSet(), "videoteka-films check films.dat"},
+        {"set", FilmsCommand::Set,
+         "FILE N [--title T] [--genre G] [--country C] [--year Y] [--duration D]",
+         "FILE N [--title T] [--genre G] [--country C] [--year Y] [--duration D] [--wait "
+         "SECONDS] [--code-page N]",
+         "change the named fields of record N",
+         "Changes the fields given of record N (from 1, as list --numbers shows it) and keeps\n"
+         "every other byte of the record.\n",
+         Set({Option::Title, Option::Genre, Option::Country, Option::Year, Option::Duration,
+              Option::Wait, Option::CodePage}),
+         "videoteka-films set films.dat 3 --year 79"},
+        {"remove", FilmsCommand::Remove, "FILE N|N-M...", "[--wait SECONDS] FILE N|N-M...",
+         "take records out by number or range",
+         "Takes the records named out of FILE, by number (from 1) or range N-M, and keeps the\n"
+         "others in their order.\n",
+         Set({Option::Wait}), "videoteka-films remove films.dat 2 5-7"},
+    }};
+    return commands;
+}
+
+const CommandSpec *FindCommand(const QString &name)
+{
+    for (const CommandSpec &command : Commands()) {
+        if (name == QLatin1String(command.Name))
+            return &command;
+    }
+    return nullptr;
+}
+
+QString Latin(const char *text) { return QString::fromUtf8(text); }
+
+const QString CommandList = QStringLiteral("list, add, import, check, set or remove");
+
+const QString ExitStatus = QStringLiteral(
+    "Exit status: 0 done; 1 a failure, or check found a break; 2 a usage error; 128 + N ended\n"
+    "by signal N (141: the reader of the output has gone).\n");
+
+QString GeneralHelp()
+{
+    QString text = QStringLiteral("Usage: %1 COMMAND [OPTIONS] FILE ...\n"
+                                  "Makes, checks, lists, imports and corrects the film record "
+                                  "files of Videoteka.\n\nCommands:\n")
+                       .arg(Latin(ProgramName));
+    constexpr int Column = 23;
+    for (const CommandSpec &command : Commands()) {
+        QString line = QStringLiteral("  %1 %2").arg(Latin(command.Name), Latin(command.Operands));
+        line += line.size() < Column ? QString(Column - line.size(), u' ')
+                                     : QLatin1Char('\n') + QString(Column, u' ');
+        text += line + Latin(command.Summary) + QLatin1Char('\n');
+    }
+    text += QStringLiteral("\nOptions:\n"
+                           "  -h, --help     this text, or a command's with it\n"
+                           "  -V, --version  the program's version\n\n"
+                           "\"%1 help COMMAND\" or \"%1 COMMAND --help\" shows a command's\n"
+                           "options and an example.\n")
+                .arg(Latin(ProgramName));
+    return text + ExitStatus;
+}
+
+QString CommandHelp(const CommandSpec &command)
+{
+    QString text = QStringLiteral("Usage: %1 %2 %3\n")
+                       .arg(Latin(ProgramName), Latin(command.Name), Latin(command.Synopsis));
+    text += Latin(command.Details);
+    text += QStringLiteral("\nOptions:\n");
+    for (std::size_t i = 0; i < OptionCount; ++i) {
+        if (!command.Takes.test(i))
+            continue;
+        QString name = QStringLiteral("--") + Latin(Options[i].Name);
+        if (Options[i].Value)
+            name += QLatin1Char(' ') + Latin(Options[i].Value);
+        text += QStringLiteral("  %1 %2\n").arg(name, -19).arg(Latin(Options[i].Help));
+    }
+    text += QStringLiteral("  %1 this text\n").arg(QStringLiteral("-h, --help"), -19);
+    text += QStringLiteral("\nExample:\n  %1\n\n").arg(Latin(command.Example));
+    return text + ExitStatus;
+}
+
+std::optional<Option> FindOption(QStringView name)
+{
+    for (std::size_t i = 0; i < OptionCount; ++i) {
+        if (name == QLatin1String(Options[i].Name))
+            return static_cast<Option>(i);
+    }
+    return std::nullopt;
+}
+
+// A whole number written in digits only: no sign, no space.
+std::optional<long long> Digits(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    long long value = 0;
+    const auto [end, error] =
+        std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    if (bytes.isEmpty() || bytes.front() == '-' || error != std::errc()
+        || end != bytes.constData() + bytes.size())
+        return std::nullopt;
+    return value;
+}
+
+// Seconds written as digits with an optional fraction: "10", "0.5".
+std::optional<double> Seconds(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    double value = 0;
+    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(),
+                                              value, std::chars_format::fixed);
+    if (bytes.isEmpty() || bytes.front() == '-' || error != std::errc()
+        || end != bytes.constData() + bytes.size() || !(value <= 1e6))
+        return std::nullopt;
+    return value;
+}
+
+// The arguments after the program's name, split into options and operands.
+struct Split {
+    std::array<std::optional<QString>, OptionCount> Values;  // a switch's value is empty
+    QStringList Operands;
+    bool Help = false;
+    bool Version = false;
+    QString Problem;
+};
+
+Split SplitArguments(const QStringList &arguments)
+{
+    Split split;
+    bool operandsOnly = false;
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        const QString &argument = arguments[at];
+        if (operandsOnly || argument == QLatin1String("-") || !argument.startsWith(u'-')) {
+            split.Operands.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            operandsOnly = true;
+            continue;
+        }
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            split.Help = true;
+            continue;
+        }
+        if (argument == QLatin1String("-V") || argument == QLatin1String("--version")) {
+            split.Version = true;
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(u'=');
+        const QStringView name =
+            argument.startsWith(QLatin1String("--"))
+                ? QStringView(argument).sliced(2, (equals < 0 ? argument.size() : equals) - 2)
+                : QStringView();
+        const std::optional<Option> option = FindOption(name);
+        if (!option) {
+            split.Problem = QStringLiteral("unknown option \"%1\"")
+                                .arg(equals < 0 ? argument : argument.left(equals));
+            return split;
+        }
+        const auto index = static_cast<std::size_t>(*option);
+        const QString shown = QStringLiteral("--") + Latin(Options[index].Name);
+        if (split.Values[index]) {
+            split.Problem = QStringLiteral("%1 is given twice").arg(shown);
+            return split;
+        }
+        if (!Options[index].Value) {
+            if (equals >= 0) {
+                split.Problem = QStringLiteral("%1 takes no value").arg(shown);
+                return split;
+            }
+            split.Values[index] = QString();
+            continue;
+        }
+        if (equals >= 0) {
+            split.Values[index] = argument.sliced(equals + 1);
+        } else if (at + 1 < arguments.size()) {
+            // Whatever follows, "-INF" included.
+            split.Values[index] = arguments[++at];
+        } else {
+            split.Problem =
+                QStringLiteral("%1 needs a value (%2)").arg(shown, Latin(Options[index].Value));
+            return split;
+        }
+    }
+    return split;
+}
 
 }  // namespace
 
@@ -44,162 +300,117 @@ bool Writes(FilmsCommand command)
 
 ParsedArguments ParseFilmsArguments(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Makes, checks, lists and imports film record files of Videoteka.\n\n")
-        + Commands);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption csv(QStringLiteral("csv"),
-                                 QStringLiteral("list writes, import reads RFC 4180 CSV"));
-    const QCommandLineOption header(
-        QStringLiteral("header"),
-        QStringLiteral("list first writes the header texts; import skips the first line"));
-    const QCommandLineOption overTail(
-        QStringLiteral("over-tail"),
-        QStringLiteral("add and import write over a partial last record"));
-    const QCommandLineOption numbers(
-        QStringLiteral("numbers"),
-        QStringLiteral("list starts each line with its record's number, from 1"));
-    const QCommandLineOption wait(
-        QStringLiteral("wait"),
-        QStringLiteral("commands that write wait at most SECONDS (10) for another to finish"),
-        QStringLiteral("SECONDS"));
-    const QCommandLineOption codePage(
-        QStringLiteral("code-page"),
-        QStringLiteral("the ANSI code page of the texts in FILE (1250 to 1258, 874, 932, 936, "
-                       "949, 950) instead of the locale's"),
-        QStringLiteral("N"));
-    const char *const fieldNames[5] = {"title", "genre", "country", "year", "duration"};
-    const char *const fieldHelp[5] = {
-        "add, set: the title, at most 20 bytes in the code page",
-        "add, set: the genre, at most 20 bytes",
-        "add, set: the country, at most 15 bytes",
-        "add, set: the year, 0 to 255",
-        "add, set: the running time, a number, NAN, INF or -INF",
-    };
-    std::vector<QCommandLineOption> fields;
-    fields.reserve(5);
-    for (int i = 0; i < 5; ++i)
-        fields.emplace_back(QLatin1String(fieldNames[i]), QLatin1String(fieldHelp[i]),
-                            QString::fromLatin1(fieldNames[i]).toUpper());
-    parser.addOptions({csv, header, overTail, numbers, wait, codePage});
-    for (const QCommandLineOption &field : fields)
-        parser.addOption(field);
-    parser.addPositionalArgument(QStringLiteral("command"), QLatin1String(CommandList));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("the record file"));
-    parser.addPositionalArgument(QStringLiteral("SOURCE"),
-                                 QStringLiteral("import: the text to read"),
-                                 QStringLiteral("[SOURCE]"));
-    parser.addPositionalArgument(QStringLiteral("N"),
-                                 QStringLiteral("set, remove: record numbers, from 1"),
-                                 QStringLiteral("[N...]"));
-
     ParsedArguments parsed;
-    if (!parser.parse(arguments)) {
-        parsed.Problem = parser.errorText();
+    Split split = SplitArguments(arguments);
+    if (split.Version && split.Problem.isEmpty()) {
+        parsed.Text = QStringLiteral("%1 %2\n").arg(Latin(ProgramName), Latin(VIDEOTEKA_VERSION));
         return parsed;
     }
-    if (parser.isSet(help)) {
-        parsed.Text = parser.helpText();
-        return parsed;
-    }
-    if (parser.isSet(version)) {
-        parsed.Text = QCoreApplication::applicationName() + QLatin1Char(' ')
-                      + QCoreApplication::applicationVersion() + QLatin1Char('\n');
-        return parsed;
-    }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty()) {
-        parsed.Problem = QStringLiteral("no command: %1").arg(QLatin1String(CommandList));
-        return parsed;
-    }
-    FilmsRequest request;
-    bool known = false;
-    for (const CommandName &name : CommandNames) {
-        if (positional.front() == QLatin1String(name.Name)) {
-            request.Command = name.Command;
-            known = true;
+    // "help COMMAND" is "COMMAND --help".
+    if (!split.Operands.isEmpty() && split.Operands.front() == QLatin1String("help")) {
+        split.Operands.removeFirst();
+        split.Help = true;
+        if (split.Operands.size() > 1) {
+            parsed.Problem = QStringLiteral("help: unexpected \"%1\"").arg(split.Operands[1]);
+            return parsed;
         }
     }
-    if (!known) {
-        parsed.Problem = QStringLiteral("unknown command \"%1\": %2")
-                             .arg(positional.front(), QLatin1String(CommandList));
+    const CommandSpec *command =
+        split.Operands.isEmpty() ? nullptr : FindCommand(split.Operands.front());
+    if (!split.Operands.isEmpty() && !command) {
+        parsed.Problem =
+            QStringLiteral("unknown command \"%1\": %2").arg(split.Operands.front(), CommandList);
         return parsed;
     }
-    if (positional.size() < 2) {
-        parsed.Problem = QStringLiteral("%1: no FILE").arg(positional.front());
+    if (split.Help) {
+        parsed.Text = command ? CommandHelp(*command) : GeneralHelp();
         return parsed;
     }
-    request.File = positional[1];
-    const QStringList rest = positional.mid(2);
-    switch (request.Command) {
-    case FilmsCommand::Import:
-        if (!rest.isEmpty())
-            request.Source = rest.front();
-        break;
-    case FilmsCommand::Set:
-    case FilmsCommand::Remove:
-        request.Records = rest;
-        break;
-    default:
-        break;
+    if (!split.Problem.isEmpty()) {
+        if (command)
+            parsed.Command = Latin(command->Name);
+        parsed.Problem =
+            command ? Latin(command->Name) + QStringLiteral(": ") + split.Problem : split.Problem;
+        return parsed;
     }
+    if (!command) {
+        parsed.Problem = QStringLiteral("no command: %1").arg(CommandList);
+        return parsed;
+    }
+    const QString name = Latin(command->Name);
+    parsed.Command = name;
+    for (std::size_t i = 0; i < OptionCount; ++i) {
+        if (split.Values[i] && !command->Takes.test(i)) {
+            parsed.Problem =
+                QStringLiteral("%1: --%2 does not apply to %1").arg(name, Latin(Options[i].Name));
+            return parsed;
+        }
+    }
+    FilmsRequest request;
+    request.Command = command->Command;
+    const QStringList &operands = split.Operands;
+    if (operands.size() < 2) {
+        parsed.Problem = QStringLiteral("%1: no FILE").arg(name);
+        return parsed;
+    }
+    request.File = operands[1];
+    if (Writes(request.Command) && request.File == QLatin1String("-")) {
+        parsed.Problem = QStringLiteral("%1: FILE \"-\" would be the standard input, which cannot "
+                                        "be written; name a file")
+                             .arg(name);
+        return parsed;
+    }
+    const QStringList rest = operands.mid(2);
     const qsizetype most = request.Command == FilmsCommand::Import   ? 1
                            : request.Command == FilmsCommand::Set    ? 1
                            : request.Command == FilmsCommand::Remove ? rest.size()
                                                                      : 0;
     if (rest.size() > most) {
-        parsed.Problem =
-            QStringLiteral("%1: unexpected \"%2\"").arg(positional.front(), rest[most]);
+        parsed.Problem = QStringLiteral("%1: unexpected \"%2\"").arg(name, rest[most]);
         return parsed;
     }
-    if ((request.Command == FilmsCommand::Set || request.Command == FilmsCommand::Remove)
-        && rest.isEmpty()) {
-        parsed.Problem = QStringLiteral("%1: no record number").arg(positional.front());
-        return parsed;
-    }
-    request.Format = parser.isSet(csv) ? FieldFormat::Csv : FieldFormat::Tsv;
-    request.Header = parser.isSet(header);
-    request.OverTail = parser.isSet(overTail);
-    request.Numbers = parser.isSet(numbers);
-    if (parser.isSet(wait)) {
-        bool number = false;
-        const double seconds = parser.value(wait).toDouble(&number);
-        if (!number || !(seconds >= 0) || seconds > 1e6) {
-            parsed.Problem =
-                QStringLiteral("--wait: \"%1\" is not a number of seconds").arg(parser.value(wait));
+    if (request.Command == FilmsCommand::Import && !rest.isEmpty())
+        request.Source = rest.front();
+    if (request.Command == FilmsCommand::Set || request.Command == FilmsCommand::Remove) {
+        if (rest.isEmpty()) {
+            parsed.Problem = QStringLiteral("%1: no record number").arg(name);
             return parsed;
         }
-        request.Wait = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+        request.Records = rest;
     }
-    if (parser.isSet(codePage)) {
-        bool number = false;
-        request.CodePage = parser.value(codePage).toInt(&number);
-        if (!number || !IsKnownCodePage(request.CodePage)) {
-            parsed.Problem = QStringLiteral("--code-page: \"%1\" is not one of 1250 to 1258, 874, "
-                                            "932, 936, 949, 950")
-                                 .arg(parser.value(codePage));
+    const auto value = [&](Option option) -> const std::optional<QString> & {
+        return split.Values[static_cast<std::size_t>(option)];
+    };
+    request.Format = value(Option::Csv) ? FieldFormat::Csv : FieldFormat::Tsv;
+    request.Header = value(Option::Header).has_value();
+    request.OverTail = value(Option::OverTail).has_value();
+    request.Numbers = value(Option::Numbers).has_value();
+    if (const auto &wait = value(Option::Wait)) {
+        const std::optional<double> seconds = Seconds(*wait);
+        if (!seconds) {
+            parsed.Problem = QStringLiteral("%1: --wait: \"%2\" is not a number of seconds from 0 "
+                                            "to 1000000")
+                                 .arg(name, *wait);
             return parsed;
         }
+        request.Wait = std::chrono::milliseconds(static_cast<long long>(*seconds * 1000));
     }
-    const bool takesFields =
-        request.Command == FilmsCommand::Add || request.Command == FilmsCommand::Set;
-    for (int i = 0; i < 5; ++i) {
-        const QCommandLineOption &field = fields[static_cast<std::size_t>(i)];
-        if (!takesFields) {
-            if (parser.isSet(field)) {
-                parsed.Problem =
-                    QStringLiteral("--%1 belongs to add and set").arg(QLatin1String(fieldNames[i]));
-                return parsed;
-            }
-            continue;
+    if (const auto &page = value(Option::CodePage)) {
+        const std::optional<long long> number = Digits(*page);
+        if (!number || *number > 99999 || !IsKnownCodePage(static_cast<int>(*number))) {
+            parsed.Problem = QStringLiteral("%1: --code-page: \"%2\" is not one of 1250 to 1258, "
+                                            "874, 932, 936, 949, 950")
+                                 .arg(name, *page);
+            return parsed;
         }
-        if (parser.isSet(field))
-            request.Texts[static_cast<std::size_t>(i)] = parser.value(field);
-        else if (request.Command == FilmsCommand::Add) {
+        request.CodePage = static_cast<int>(*number);
+    }
+    for (std::size_t i = 0; i < FieldOptions.size(); ++i) {
+        request.Texts[i] = value(FieldOptions[i]);
+        if (request.Command == FilmsCommand::Add && !request.Texts[i]) {
             parsed.Problem =
-                QStringLiteral("add: --%1 is missing").arg(QLatin1String(fieldNames[i]));
+                QStringLiteral("add: --%1 is missing")
+                    .arg(Latin(Options[static_cast<std::size_t>(FieldOptions[i])].Name));
             return parsed;
         }
     }

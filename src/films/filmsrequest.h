@@ -30,11 +30,12 @@ struct FilmsRequest {
     QStringList Records;  // set: one record number; remove: numbers and ranges
 };
 
-// Reads the arguments (program name first). Returns the request, or nullopt after writing what
-// was wrong to `problem`; --help and --version write their text to `text` and leave `exitNow`.
+// What the arguments (program name first) ask for: a request, a usage error, or the text of
+// --help, "help COMMAND" or --version to write and end with.
 struct ParsedArguments {
     std::optional<FilmsRequest> Request;
     QString Problem;  // a usage error
     QString Text;     // --help or --version output
+    QString Command;  // the command named, when known, for the hint after a usage error
 };
 ParsedArguments ParseFilmsArguments(const QStringList &arguments);

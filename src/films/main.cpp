@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "decimalseparator.h"
 #include "failure.h"
+#include "failurewords.h"
 #include "filesignals.h"
 #include "filmcommands.h"
 #include "filmserror.h"
@@ -10,7 +11,9 @@
 #include "hosterrors.h"
 #include "interruption.h"
 #include "notices.h"
+#include "progressbar.h"
 #include "recordedits.h"
+#include "standardstreams.h"
 #include "textoutput.h"
 
 #include <QCoreApplication>
@@ -26,6 +29,15 @@
 namespace {
 
 const char *const ProgramName = "videoteka-films";
+
+// Whether the command reads its records or text from the standard input.
+bool ReadsStandardInput(const FilmsRequest &request)
+{
+    if (request.Command == FilmsCommand::Import)
+        return request.Source.isEmpty() || request.Source == QLatin1String("-");
+    return (request.Command == FilmsCommand::List || request.Command == FilmsCommand::Check)
+           && request.File == QLatin1String("-");
+}
 
 int Run(const FilmsRequest &request)
 {
@@ -75,33 +87,48 @@ bool NoDescriptorLeft()
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+int Start(const QStringList &arguments, const StandardStreams &streams)
 {
-    // A failed write is reported, never ends the program by a signal.
-    host::IgnoreFileSignals();
-    // Before Qt sees them: a file name keeps the bytes it was given.
-    const QStringList arguments = ArgumentsFromBytes(argc, argv);
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VIDEOTEKA_VERSION));
-
     const ParsedArguments parsed = ParseFilmsArguments(arguments);
     if (!parsed.Text.isEmpty()) {
-        const QByteArray text = parsed.Text.toUtf8();
-        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+        if (streams.OutputClosed) {
+            Notify(QStringLiteral("standard output is closed."));
+            return 1;
+        }
+        TextOutput out(STDOUT_FILENO);
+        try {
+            out.Write(QStringView(parsed.Text));
+            out.Flush();
+        } catch (const Exception &error) {
+            Notify(error.Message());
+            return 1;
+        }
         return 0;
     }
     if (!parsed.Request) {
-        Notify(parsed.Problem
-               + QStringLiteral("\nTry \"%1 --help\".").arg(QLatin1String(ProgramName)));
+        const QString help =
+            parsed.Command.isEmpty()
+                ? QStringLiteral("%1 --help").arg(QLatin1String(ProgramName))
+                : QStringLiteral("%1 help %2").arg(QLatin1String(ProgramName), parsed.Command);
+        Notify(parsed.Problem + QStringLiteral(".\nTry \"%1\".").arg(help));
         return 2;
     }
     const FilmsRequest &request = *parsed.Request;
-    // A command that writes stops at a safe point, where it puts the file back.
+    if (streams.OutputClosed
+        && (request.Command == FilmsCommand::List || request.Command == FilmsCommand::Check)) {
+        Notify(QStringLiteral("standard output is closed."));
+        return 1;
+    }
+    if (streams.InputClosed && ReadsStandardInput(request)) {
+        Notify(QStringLiteral("standard input is closed."));
+        return 1;
+    }
+    // A command that writes stops at a safe point, where it puts the file back; the others end at
+    // once, with the bar wiped.
     if (Writes(request.Command))
         CatchInterruptions();
+    else
+        ProgressBar::WipeOnSignals();
     try {
         // The code page and the separator as the window takes them at start-up.
         if (request.CodePage != 0)
@@ -112,14 +139,36 @@ int main(int argc, char **argv)
     } catch (const Interruption &interruption) {
         Notify(QStringLiteral("interrupted by %1; %2 is as it was.")
                    .arg(SignalName(interruption.Signal), request.File));
+        ProgressBar::WipeForExit();
         return 128 + interruption.Signal;
     } catch (const Exception &error) {
         Notify(error.Message());
     } catch (const std::system_error &error) {
         // The code page's converter could not be had. iconv says EINVAL when it had no
         // descriptor for its tables; with none left, say so as a file call would.
-        Notify(NoDescriptorLeft() ? ErrorBoxText(InOutErrorMessage(host::TooManyOpenFiles))
+        Notify(NoDescriptorLeft() ? QStringLiteral("cannot load the code page: ")
+                                        + WhyInWords(host::TooManyOpenFiles) + QStringLiteral(" (")
+                                        + ErrorBoxText(InOutErrorMessage(host::TooManyOpenFiles))
+                                        + QLatin1Char(')')
                                   : QString::fromLocal8Bit(error.what()));
     }
     return 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    // First of all, so that nothing opened from here on takes the number of a closed one.
+    const StandardStreams streams = OpenClosedStandardStreams();
+    // A failed write is reported, never ends the program by a signal.
+    host::IgnoreFileSignals();
+    // Before Qt sees them: a file name keeps the bytes it was given.
+    const QStringList arguments = ArgumentsFromBytes(argc, argv);
+    // Qt's own options ("-platform") are no options of this program: Qt is shown only the name.
+    int qtArgc = 1;
+    QCoreApplication application(qtArgc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
+    const int status = Start(arguments, streams);
+    return status == 0 && NoticeFailed() ? 1 : status;
 }

@@ -1,11 +1,27 @@
 #include "progressbar.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <initializer_list>
 #include <utility>
 
 namespace {
+
+// Whether a bar is on the terminal now: read by a signal's handler, so a plain flag.
+volatile std::sig_atomic_t BarOnScreen = 0;
+
+constexpr char Wipe[] = "\r\x1b[K";
+
+void WipeAndEnd(int signal)
+{
+    ProgressBar::WipeForExit();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
 
 constexpr int StepsPerClock = 4096;
 constexpr auto Delay = std::chrono::milliseconds(500);
@@ -25,7 +41,35 @@ void WriteError(const std::string &text)
 
 }  // namespace
 
-bool ProgressBar::Shown() { return ::isatty(STDERR_FILENO) == 1; }
+bool ProgressBar::Shown()
+{
+    if (::isatty(STDERR_FILENO) != 1)
+        return false;
+    // Lines written to the same terminal would start after the bar.
+    struct stat output {};
+    struct stat error {};
+    return ::isatty(STDOUT_FILENO) != 1 || ::fstat(STDOUT_FILENO, &output) != 0
+           || ::fstat(STDERR_FILENO, &error) != 0 || output.st_rdev != error.st_rdev;
+}
+
+void ProgressBar::WipeForExit()
+{
+    if (BarOnScreen == 0)
+        return;
+    BarOnScreen = 0;
+    // write alone: this runs in a signal's handler too.
+    [[maybe_unused]] const ssize_t wrote = ::write(STDERR_FILENO, Wipe, sizeof Wipe - 1);
+}
+
+void ProgressBar::WipeOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = WipeAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM})
+        ::sigaction(signal, &action, nullptr);
+}
 
 ProgressBar::ProgressBar(std::string what, std::int64_t total)
     : what_(std::move(what)), total_(total), enabled_(Shown()),
@@ -54,12 +98,16 @@ void ProgressBar::Draw(std::int64_t done)
     line += "\x1b[K";
     WriteError(line);
     drawn_ = true;
+    BarOnScreen = 1;
 }
 
 void ProgressBar::Clear()
 {
     if (!drawn_)
         return;
-    WriteError("\r\x1b[K");
     drawn_ = false;
+    if (BarOnScreen != 0) {
+        BarOnScreen = 0;
+        WriteError(Wipe);
+    }
 }

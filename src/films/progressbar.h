@@ -5,8 +5,9 @@
 #include <string>
 
 // A progress bar on the standard error, for long runs: drawn only when the standard error is a
-// terminal, only once the work has taken half a second, and at most ten times a second. Wiped
-// when the work ends, so that messages after it start on a clean line.
+// terminal and the standard output is not that same terminal, only once the work has taken half a
+// second, and at most ten times a second. Wiped when the work ends, however it ends, so that
+// messages after it start on a clean line.
 class ProgressBar {
 public:
     // `what` names the work ("listing"); `total` is the number of steps, 0 when unknown.
@@ -25,6 +26,11 @@ public:
     void Clear();
     // Whether the bar is drawn where the standard error is.
     static bool Shown();
+    // Wipes whatever bar is on the terminal; safe in a signal's handler and before _exit.
+    static void WipeForExit();
+    // SIGINT, SIGHUP and SIGTERM wipe the bar before they end the program as they would have.
+    // For the commands that write nothing, which need no safe point to stop at.
+    static void WipeOnSignals();
 
 private:
     void Draw(std::int64_t done);

@@ -54,8 +54,10 @@ void UseJournal(const QString &name, const QString &journal, host::File &file)
 RecordFileWrite::RecordFileWrite(const QString &name, std::chrono::milliseconds wait)
     : name_(name), journal_(JournalNameOf(name))
 {
-    CheckFileCall(name_, host::OpenFile(name_, host::Access::ReadWrite, host::Share::ReadWrite,
-                                        host::Disposition::OpenExisting, file_));
+    CheckFileCall(name_,
+                  host::OpenFile(name_, host::Access::ReadWrite, host::Share::ReadWrite,
+                                 host::Disposition::OpenExisting, file_),
+                  QStringLiteral("cannot open"));
     try {
         Hold(wait);
         // Held: whoever wrote a journal here has gone without finishing.

@@ -1,20 +1,48 @@
 #include "textoutput.h"
 
-#include "failure.h"
+#include "closedpipe.h"
+#include "failurewords.h"
 #include "filmserror.h"
 #include "hosterrors.h"
+#include "interruption.h"
 
 #include <QStringEncoder>
 
-#include <cerrno>
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
 // Written out once this many bytes wait.
-constexpr std::size_t FlushSize = 64 * 1024;
+constexpr std::size_t FlushSize = 1024 * 1024;
 
 }  // namespace
+
+int WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(wrote));
+            continue;
+        }
+        if (wrote == 0)
+            return ENOSPC;
+        if (errno == EINTR)
+            continue;
+        // A descriptor left non-blocking by whoever shares it is waited on, not given up.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd wanted{fd, POLLOUT, 0};
+            while (::poll(&wanted, 1, -1) == -1 && errno == EINTR) {
+            }
+            continue;
+        }
+        return errno;
+    }
+    return 0;
+}
 
 TextOutput::~TextOutput()
 {
@@ -45,21 +73,21 @@ void TextOutput::FlushIfFull()
 
 void TextOutput::Flush()
 {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (wrote == -1 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            const int error = wrote == 0 ? ENOSPC : errno;
-            buffer_.clear();
-            const std::int32_t code = host::CodeFromErrno(error);
-            throw FilmsError(
-                QStringLiteral("standard output: ") + ErrorBoxText(InOutErrorMessage(code)), code);
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
+    if (buffer_.empty())
+        return;
+    const int error = WriteAll(fd_, buffer_);
     buffer_.clear();
+    if (error == 0)
+        return;
+    if (error == EPIPE) {
+        // A command that writes a record file catches SIGPIPE to put the file back first.
+        StopIfInterrupted();
+        EndByClosedPipe();
+    }
+    const std::int32_t code = host::CodeFromErrno(error);
+    throw FilmsError(
+        FailureMessage(QStringLiteral("standard output"), QStringLiteral("cannot write"), code),
+        code);
 }
 
 void AppendUtf8(std::string &out, QStringView text)

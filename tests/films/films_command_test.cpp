@@ -295,7 +295,8 @@ TEST_F(FilmsCommand, AWritePastTheFileSizeLimitLeavesTheFileAsItWas)
     limited.FileSizeLimit = 40000 * 72 + 100;
     const FilmsRun run = Run({QStringLiteral("import"), Films}, ManyLines(40000), limited);
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "videoteka-films: films.dat: I/O error 223.\n");
+    EXPECT_EQ(run.Err, "videoteka-films: films.dat: it would grow past the file-size limit (I/O "
+                       "error 223.)\n");
     EXPECT_EQ(ReadBytes(Films), ThreeFilms());
 }
 
@@ -344,7 +345,8 @@ TEST_F(FullDisk, AnImportThatFillsTheDiskLeavesTheFileAsItWas)
     FillBut(3'500'000);
     const FilmsRun run = Run({QStringLiteral("import"), films}, ManyLines(40000));
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, ("videoteka-films: " + films + ": I/O error 112.\n").toUtf8());
+    EXPECT_EQ(run.Err,
+              ("videoteka-films: " + films + ": the disk is full (I/O error 112.)\n").toUtf8());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), ThreeFilms());
     file.close();
@@ -355,7 +357,7 @@ TEST_F(FullDisk, AnImportThatFillsTheDiskLeavesTheFileAsItWas)
                                          mountPoint + QStringLiteral("/new.dat")}
                              + AddArguments("Сталкер", "79", "163").mid(1));
     EXPECT_EQ(add.ExitCode, 1);
-    EXPECT_TRUE(add.Err.endsWith(": I/O error 112.\n")) << add.Err.toStdString();
+    EXPECT_TRUE(add.Err.endsWith(": the disk is full (I/O error 112.)\n")) << add.Err.toStdString();
     EXPECT_FALSE(QFile::exists(mountPoint + QStringLiteral("/new.dat")));
 }
 
@@ -448,7 +450,8 @@ TEST_F(FilmsCommand, AppendsWhileAnotherOpenListsTheFileAndNotWhileOneWritesIt)
     const FilmsRun refused = Run({QStringLiteral("import"), Films}, GoodLine);
     host::CloseFile(writing);
     EXPECT_EQ(refused.ExitCode, 1);
-    EXPECT_EQ(refused.Err, "videoteka-films: films.dat: I/O error 32.\n");
+    EXPECT_EQ(refused.Err, "videoteka-films: films.dat: cannot open: another program is using it "
+                           "(I/O error 32.)\n");
     EXPECT_EQ(ReadBytes(Films), before);
 }
 

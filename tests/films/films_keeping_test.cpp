@@ -336,7 +336,9 @@ TEST_F(FilmsKeeping, AFailedWriteOverAPartialTailLosesNothingEvenWhenPuttingBack
                   QStringLiteral("1"), QStringLiteral("--duration"), QStringLiteral("2")},
                  limited);
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_TRUE(run.Err.contains("films.dat: I/O error 223.")) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("films.dat: it would grow past the file-size limit (I/O error "
+                                 "223.)"))
+        << run.Err.toStdString();
     // What could not be put back is in the journal, and the next command puts it back.
     if (QFileInfo::exists(Path(Journal))) {
         EXPECT_TRUE(run.Err.contains("the next videoteka-films command on films.dat does it"))
@@ -410,7 +412,8 @@ TEST_F(FilmsKeeping, AFileThatCannotBeWrittenIsRefusedBeforeTheSourceIsRead)
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("fifo"))).constData(), 0600), 0);
     const FilmsRun run = Run({QStringLiteral("import"), Films, QStringLiteral("fifo")});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "videoteka-films: films.dat: File access denied.\n");
+    EXPECT_EQ(run.Err, "videoteka-films: films.dat: cannot open: permission denied (File access "
+                       "denied.)\n");
 }
 
 TEST_F(FilmsKeeping, AFolderThatCannotHoldAJournalIsRefused)
@@ -432,8 +435,8 @@ TEST_F(FilmsKeeping, AFolderThatCannotHoldAJournalIsRefused)
         } catch (const FilmsError &error) {
             checks.Check("says the journal cannot be made",
                          error.Message().contains(QStringLiteral("films.dat-journal: making the "
-                                                                 "journal of a write: File access "
-                                                                 "denied.")));
+                                                                 "journal of a write: permission "
+                                                                 "denied (File access denied.)")));
         }
         return checks.Text();
     });
@@ -561,7 +564,9 @@ TEST_F(FilmsKeeping, ANameThatIsNotUtf8NamesItsOwnFile)
     EXPECT_EQ(status.st_size, 2 * 72);
     ::unlink(bytes.constData());  // a name Qt cannot give, so its folder cannot remove
     run = RunWithByteName(FolderPath(), "\"$FILMS\" list \"$name.missing\"");
-    EXPECT_EQ(run.Err, "videoteka-films: new\\xcf\\xf0.dat.missing: File not found.\n");
+    EXPECT_EQ(run.Err,
+              "videoteka-films: new\\xcf\\xf0.dat.missing: cannot open: no such file (File "
+              "not found.)\n");
 }
 
 TEST_F(FilmsKeeping, TooFewDescriptorsFailEveryCommandWithTooManyOpenFiles)
@@ -579,7 +584,8 @@ TEST_F(FilmsKeeping, TooFewDescriptorsFailEveryCommandWithTooManyOpenFiles)
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         const FilmsRun run = RunFilms(arguments, few);
         EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_TRUE(run.Err.endsWith("Too many open files.\n")) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.endsWith("too many files are open (Too many open files.)\n"))
+            << run.Err.toStdString();
         EXPECT_EQ(ReadBytes(Films), ThreeFilms());
     }
 }

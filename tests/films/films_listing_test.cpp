@@ -91,7 +91,8 @@ TEST_F(FilmsListing, StopsAtASignallingNanAfterTheLinesBefore)
 
 TEST_F(FilmsListing, AMissingFileSaysSo)
 {
-    EXPECT_EQ(List(), Path(QStringLiteral("films.dat")) + QStringLiteral(": File not found."));
+    EXPECT_EQ(List(), Path(QStringLiteral("films.dat"))
+                          + QStringLiteral(": cannot open: no such file (File not found.)"));
     EXPECT_EQ(code, 2);
     EXPECT_EQ(listed, QString());
 }
@@ -116,7 +117,8 @@ TEST_F(FilmsListing, StopsAtAShortReadAfterTheLinesBefore)
     const QString failure = List({FieldFormat::Tsv, false, false});
     host::ReplaceSystemCalls(previous);
     EXPECT_EQ(failure, Path(QStringLiteral("films.dat"))
-                           + QStringLiteral(": record 3: Read beyond end of file."));
+                           + QStringLiteral(": record 3: cannot read: it ends before the record "
+                                            "does (Read beyond end of file.)"));
     EXPECT_EQ(code, 100);
     EXPECT_EQ(listed, Row(Witches()) + Row(Carrot()));
 }

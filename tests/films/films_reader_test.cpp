@@ -404,8 +404,13 @@ TEST(DescriptorSources, WhatCannotBeOpenedIsNamedWithTheWindowsMessage)
     };
     const Case cases[] = {
         {folder.Path(QStringLiteral("missing.tsv")),
-         folder.Path(QStringLiteral("missing.tsv")) + QStringLiteral(": File not found."), 2},
-        {folder.FolderPath(), folder.FolderPath() + QStringLiteral(": File access denied."), 5},
+         folder.Path(QStringLiteral("missing.tsv"))
+             + QStringLiteral(": cannot open: no such file (File not found.)"),
+         2},
+        {folder.FolderPath(),
+         folder.FolderPath()
+             + QStringLiteral(": cannot read: it is a folder (File access denied.)"),
+         5},
     };
     const int before = OpenDescriptorCount();
     for (const Case &c : cases) {
@@ -451,14 +456,16 @@ TEST(DescriptorSources, AnUnreadableStandardInputIsNamedWithTheWindowsMessage)
     struct Case {
         const char *Label;
         int (*Prepare)();
+        const char *Doing;
     };
     const Case cases[] = {
-        {"closed", [] { return ::close(STDIN_FILENO); }},
+        {"closed", [] { return ::close(STDIN_FILENO); }, "cannot open"},
         {"write-only",
          [] {
              const int fd = ::open("/dev/null", O_WRONLY);
              return fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO ? 0 : -1;
-         }},
+         },
+         "cannot read"},
     };
     for (const Case &c : cases) {
         const std::string report = RunInChild([&]() -> std::string {
@@ -471,7 +478,10 @@ TEST(DescriptorSources, AnUnreadableStandardInputIsNamedWithTheWindowsMessage)
             } catch (const FilmsError &error) {
                 Report found;
                 found.Check("message",
-                            error.Message() == QStringLiteral("standard input: I/O error 6."));
+                            error.Message()
+                                == QStringLiteral("standard input: %1: it is not open for this "
+                                                  "(I/O error 6.)")
+                                       .arg(QLatin1String(c.Doing)));
                 found.Check("code", error.Code, 6);
                 return found.Text();
             }
