@@ -207,3 +207,27 @@ TEST(CellStore, RowsSetOneAfterAnotherReadAsSetAcrossPagesAndTexts)
     check();
     EXPECT_EQ(store.Text(0, 0), QString()) << "a row never set";
 }
+
+// A record set out of order into a page's last row leaves no way on into the page's end: the row
+// after it, the next page's first, reads as set, and so does every row of both pages.
+TEST(CellStore, ARecordSetIntoAPagesLastRowThenTheNextReadAsSet)
+{
+    constexpr int RowsPerPage = int((2 * 1024 * 1024) / (sizeof(std::uint16_t) + 1000));
+    const MarkedRow format('A');
+    for (const int last : {RowsPerPage - 1, 2 * RowsPerPage - 1}) {
+        SCOPED_TRACE(last);
+        CellStore store;
+        const int a = store.AddFormat(std::make_unique<MarkedRow>('A'));
+        Record1000 first{};
+        first.Bytes[0] = std::byte(1);
+        Record1000 next{};
+        next.Bytes[0] = std::byte(2);
+        store.SetRecord<sizeof first>(last, a, &first);
+        store.SetRecord<sizeof next>(last + 1, a, &next);
+        store.SetRecord<sizeof next>(last + 2, a, &next);
+        EXPECT_EQ(store.Text(0, last), format.Text(first.Bytes, 0));
+        EXPECT_EQ(store.Text(0, last + 1), format.Text(next.Bytes, 0));
+        EXPECT_EQ(store.Text(0, last + 2), format.Text(next.Bytes, 0));
+        EXPECT_EQ(store.Text(0, last - 1), QString());
+    }
+}
