@@ -1,48 +1,41 @@
 #include "sessionsignals.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
+#include <QTimer>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <csignal>
 #include <initializer_list>
 
 namespace {
 
-int WakeWrite = -1;
+volatile std::sig_atomic_t CloseRequested = 0;
 
-// Only what is safe in a signal handler: one byte into the pipe, which wakes the event loop. A full
-// pipe already holds a wake-up.
-void WakeEventLoop(int)
-{
-    const int savedErrno = errno;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = write(WakeWrite, &byte, 1);
-    errno = savedErrno;
-}
+// Only what is safe in a signal handler.
+void NoteCloseRequest(int) { CloseRequested = 1; }
+
+// How often the event loop looks for a request: a wake-up pipe would cost two descriptors for
+// the whole run, which a process started with few has not to spare (GLib ends one that cannot make
+// its own wake-ups), while a look a few times a second costs nothing.
+constexpr int LookIntervalMs = 200;
 
 }  // namespace
 
 void CloseOnSessionSignals()
 {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    WakeWrite = ends[1];
-    const int wakeRead = ends[0];
-    auto *notifier = new QSocketNotifier(wakeRead, QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [wakeRead] {
-        char bytes[64];
-        while (read(wakeRead, bytes, sizeof bytes) > 0) {
-        }
+    auto *look = new QTimer(qApp);
+    look->setInterval(LookIntervalMs);
+    QObject::connect(look, &QTimer::timeout, qApp, [] {
+        if (CloseRequested == 0)
+            return;
+        CloseRequested = 0;
         QApplication::closeAllWindows();
     });
+    look->start();
 
     struct sigaction action {};
-    action.sa_handler = WakeEventLoop;
+    action.sa_handler = NoteCloseRequest;
     sigemptyset(&action.sa_mask);
     // Reads and writes the signal interrupts go on where they were.
     action.sa_flags = SA_RESTART;
