@@ -26,6 +26,19 @@ namespace {
 }
 
 const char *const Opening = "cannot open";
+
+// Whether an open failed for want of a folder on the path rather than of the file, which the
+// record files' calls tell apart too.
+bool FolderMissing(const QByteArray &path)
+{
+    if (errno != ENOENT)
+        return false;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0)
+        return false;
+    struct stat status {};
+    return ::stat(path.left(slash).constData(), &status) != 0;
+}
 const char *const Reading = "cannot read";
 
 }  // namespace
@@ -49,7 +62,7 @@ std::unique_ptr<DescriptorSource> DescriptorSource::Open(const QString &name)
         while ((fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC)) == -1 && errno == EINTR)
             StopIfInterrupted();
         if (fd == -1)
-            Raise(shown, errno, Opening);
+            Raise(shown, FolderMissing(path) ? ENOTDIR : errno, Opening);
     }
     // Owned from here, so that a refusal below closes it.
     std::unique_ptr<DescriptorSource> source(new DescriptorSource(fd, !standardInput, shown, 0, 0));

@@ -73,11 +73,11 @@ Found Look(const QString &name)
 
 QString WhyInWords(std::int32_t code, const QString &name)
 {
-    const Found found =
-        code == host::FileNotFound || code == host::AccessDenied || code == host::SeekOnDevice
-            ? Look(name)
-            : Found();
-    if (code == host::FileNotFound && found.Link && !found.LinkTarget)
+    const Found found = code == host::FileNotFound || code == host::FileExists
+                                || code == host::AccessDenied || code == host::SeekOnDevice
+                            ? Look(name)
+                            : Found();
+    if ((code == host::FileNotFound || code == host::FileExists) && found.Link && !found.LinkTarget)
         return QStringLiteral("it is a symbolic link to a file that is not there");
     if (code == host::AccessDenied && found.Any && S_ISDIR(found.Mode))
         return QStringLiteral("it is a folder");

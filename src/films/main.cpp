@@ -13,6 +13,7 @@
 #include "notices.h"
 #include "progressbar.h"
 #include "recordedits.h"
+#include "recordstream.h"
 #include "standardstreams.h"
 #include "textoutput.h"
 
@@ -41,6 +42,8 @@ bool ReadsStandardInput(const FilmsRequest &request)
 
 int Run(const FilmsRequest &request)
 {
+    if (Writes(request.Command))
+        RefuseIfNotRegular(request.File);
     TextOutput out(STDOUT_FILENO);
     switch (request.Command) {
     case FilmsCommand::List:

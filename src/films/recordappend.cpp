@@ -78,13 +78,13 @@ void AppendStaged(const QString &name, RecordFileWrite *write, StagedRecords &st
         } catch (const FilmsError &error) {
             // Gone again as well: what stopped the making is the answer.
             if (error.Code == host::FileNotFound)
-                ThrowFileFailure(name, host::FileExists);
+                ThrowFileFailure(name, host::FileExists, QStringLiteral("cannot make it"));
             throw;
         }
         AppendStaged(*theirs, staged, options);
         return;
     }
-    CheckFileCall(name, linked);
+    CheckFileCall(name, linked, QStringLiteral("cannot make it"));
     CheckFileCall(name, host::SyncFolderOf(name));
     if (options.Step)
         options.Step(staged.Count());

@@ -1,8 +1,10 @@
 #include "recordencoder.h"
 
 #include "codepage.h"
+#include "commandline.h"
 
 #include <QString>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <cstring>
@@ -14,24 +16,33 @@ constexpr std::size_t TitleCapacity = sizeof(TFilm::Title) - 1;
 constexpr std::size_t CountryCapacity = sizeof(TFilm::Country) - 1;
 constexpr long double LargestText = 1.79769313486232E308L;
 
-// How a text is named in a message: quoted, cut when long.
+// How a text is named in a message: quoted, cut when long, with what would act on the terminal
+// or not show escaped (ShownText).
 std::string Quoted(std::string_view text)
 {
     constexpr std::size_t Shown = 80;
+    const auto shown = [](std::string_view part) {
+        // A byte-order mark at the start is shown too, not dropped.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return ShownText(decoder(QByteArrayView(part.data(), static_cast<qsizetype>(part.size()))))
+            .toStdString();
+    };
     if (text.size() <= Shown)
-        return "\"" + std::string(text) + "\"";
+        return "\"" + shown(text) + "\"";
     std::size_t cut = Shown;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         --cut;  // not inside a character
-    return "\"" + std::string(text.substr(0, cut)) + "...\"";
+    return "\"" + shown(text.substr(0, cut)) + "...\"";
 }
 
 std::string CharacterName(char32_t point)
 {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(point));
-    const QString character = QString::fromUcs4(&point, 1);
-    if (point < 0x20 || point == 0x7F)
+    // Not fromUcs4, which would take U+FEFF for a byte-order mark and drop it.
+    const QString character = QStringView(QChar::fromUcs4(point)).toString();
+    // One that would not show, or would act on the terminal, by its code alone.
+    if (ShownText(character) != character)
         return std::string("the character ") + code;
     return "the character \"" + character.toStdString() + "\" (" + code + ")";
 }
@@ -193,6 +204,11 @@ std::optional<std::string> ParseYear(std::string_view text, std::uint8_t &year)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     const bool digitsOnly =
         !text.empty() && text.front() != '+' && end == text.data() + text.size();
+    // A minus and digits is a whole number all the same, below the byte's range.
+    const bool negative = text.size() > 1 && text.front() == '-'
+                          && text.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    if (negative)
+        return std::string(text) + " does not fit the record's one byte (0 to 255)";
     if (!digitsOnly && !(error == std::errc::result_out_of_range && text.front() != '-'))
         return Quoted(text) + " is not a whole number from 0 to 255";
     if (error == std::errc::result_out_of_range || value > 255) {
@@ -274,7 +290,9 @@ std::optional<std::string> ParseDuration(std::string_view text, char16_t separat
             duration = plain.front() == '-' ? -0.0 : 0.0;
             return std::nullopt;
         }
-        return Quoted(text) + " is larger than the largest duration a record holds";
+        return Quoted(text)
+               + (wide < 0 ? " is smaller than the smallest duration a record holds"
+                           : " is larger than the largest duration a record holds");
     }
     if (error != std::errc() || end != last)
         return Quoted(text) + " is not a number";

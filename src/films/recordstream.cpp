@@ -25,6 +25,16 @@ bool IsStream(const QString &file)
 
 }  // namespace
 
+void RefuseIfNotRegular(const QString &file)
+{
+    const std::optional<QByteArray> path = host::FileNameBytes(file);
+    struct stat status {};
+    if (!path || ::stat(path->constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return;  // the write's own open says what is wrong, if anything
+    const std::int32_t code = S_ISDIR(status.st_mode) ? host::AccessDenied : host::SeekOnDevice;
+    throw FilmsError(FailureMessage(file, QStringLiteral("cannot open"), code), code);
+}
+
 RecordInput::~RecordInput() { host::CloseFile(File); }
 
 void OpenRecordInput(const QString &file, RecordInput &input)

@@ -27,6 +27,10 @@ struct RecordInput {
 // open: <why> (...)" when it cannot.
 void OpenRecordInput(const QString &file, RecordInput &input);
 
+// Refuses a FILE to be written that is there and is no regular file (a FIFO, a device, a folder)
+// before the write begins, so that nothing is journalled for what cannot be put back.
+void RefuseIfNotRegular(const QString &file);
+
 // Whole records from a stream, a block at a time: the records of the block, and what is left of a
 // record cut at the block's end carried to the next.
 class RecordBlocks {
