@@ -78,11 +78,11 @@ void StageLines(ByteSource &source, const QString &sourceName, const QString &fi
     if (!error.empty())
         complain(reader.LineNumber(), error);
     if (bad > BadLinesShown)
-        problems += QStringLiteral("%1: %2 more bad %3.\n")
-                        .arg(sourceName)
-                        .arg(bad - BadLinesShown)
-                        .arg(bad - BadLinesShown == 1 ? QStringLiteral("line")
-                                                      : QStringLiteral("lines"));
+        problems +=
+            QStringLiteral("%1: %2 more bad %3.\n")
+                .arg(sourceName)
+                .arg(bad - BadLinesShown)
+                .arg(bad - BadLinesShown == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
     if (bad != 0) {
         problems += QStringLiteral("%1: nothing was written.").arg(file);
         throw FilmsError(problems);
