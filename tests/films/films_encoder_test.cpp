@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                 FilmField::Title,
                 "\"\\x1b[31m1234567890123456789\\r\" takes 25 bytes"},
         BadCase{"ControlsAndInvisiblesInAQuotedText",
-                {"", "", "", "1", "\xef\xbb\xbf" "1\t\x1b\r\n"},
+                {"", "", "", "1",
+                 "\xef\xbb\xbf"
+                 "1\t\x1b\r\n"},
                 FilmField::Duration,
                 "\"U+FEFF1\\t\\x1b\\r\\n\" is not a number"}),
     [](const auto &info) { return std::string(info.param.Name); });
