@@ -53,18 +53,12 @@ QString PartialLast(std::int64_t records, std::size_t bytes)
         .arg(bytes == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
 }
 
-// Appends the record's line to the output; a record without texts leaves none of it there.
-void AppendLine(TextOutput &out, FilmLines &lines, const TFilm &film, std::int64_t number)
+// Writes the record's line into the output in place; a record without texts leaves none of it
+// there.
+void PutLine(TextOutput &out, FilmLines &lines, const TFilm &film, std::int64_t number)
 {
-    std::string &buffer = out.Buffer();
-    const std::size_t before = buffer.size();
-    try {
-        lines.Append(buffer, film, number);
-    } catch (...) {
-        buffer.resize(before);
-        throw;
-    }
-    out.FlushIfFull();
+    static_assert(FilmLines::MostBytes <= TextOutput::MostRoom);
+    out.Commit(lines.Write(out.Room(FilmLines::MostBytes), film, number));
 }
 
 QString ReadFailure(const QString &name, std::int64_t record, std::int32_t code)
@@ -152,7 +146,7 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
             for (std::size_t i = 0; i < whole; ++i) {
                 std::memcpy(&film, blocks.Record(i), RecordSize);
                 try {
-                    AppendLine(out, lines, film, number + 1);
+                    PutLine(out, lines, film, number + 1);
                 } catch (const Exception &error) {
                     throw fail(error);
                 }
@@ -175,7 +169,7 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
     ProgressBar bar("listing", RecordsToCome(slot));
     try {
         ListFilmRecords(slot, film, [&] {
-            AppendLine(out, lines, film, number + 1);
+            PutLine(out, lines, film, number + 1);
             bar.Step(++number);  // only a record whose line is out counts as listed
             return true;
         });

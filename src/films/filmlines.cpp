@@ -4,8 +4,11 @@
 #include "numbertext.h"
 #include "textoutput.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -14,20 +17,20 @@ constexpr std::size_t TextOffsets[] = {offsetof(TFilm, Title), offsetof(TFilm, G
 
 bool QuotedInCsv(char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
 
-// Puts `field` (UTF-8) into `out` as a CSV field: quoted, its quotes doubled, when it needs it.
-void AppendCsv(std::string &out, std::string_view field, bool needsQuotes)
+// Moves the field written at [start, end) into quotes, its quotes doubled; returns its new end.
+char *Quote(char *start, char *end)
 {
-    if (!needsQuotes) {
-        out.append(field);
-        return;
+    const auto quotes = static_cast<std::size_t>(std::count(start, end, '"'));
+    char *const last = end + quotes + 2;
+    char *to = last;
+    *--to = '"';
+    for (char *from = end; from != start;) {
+        *--to = *--from;
+        if (*from == '"')
+            *--to = '"';
     }
-    out.push_back('"');
-    for (const char c : field) {
-        out.push_back(c);
-        if (c == '"')
-            out.push_back('"');
-    }
-    out.push_back('"');
+    *--to = '"';
+    return last;
 }
 
 }  // namespace
@@ -41,99 +44,81 @@ FilmLines::FilmLines(const CodePage &page, QChar separator, FieldFormat format, 
         const char c = static_cast<char>(byte);
         std::string text;
         AppendUtf8(text, page.Decode(&c, 1));
-        std::array<char, 4> &entry = utf8_[static_cast<std::size_t>(byte)];
-        std::memcpy(entry.data(), text.data(), std::min<std::size_t>(text.size(), 3));
-        entry[3] = static_cast<char>(text.size());
-        for (const char unit : text)
-            quotes_[static_cast<std::size_t>(byte)] =
-                quotes_[static_cast<std::size_t>(byte)] || QuotedInCsv(unit);
+        const auto index = static_cast<std::size_t>(byte);
+        std::memcpy(utf8_[index].data(), text.data(), std::min<std::size_t>(text.size(), 3));
+        utf8_[index][3] = static_cast<char>(text.size());
+        quotes_[index] = std::any_of(text.begin(), text.end(), QuotedInCsv);
     }
 }
 
-void FilmLines::AppendText(std::string &out, const std::uint8_t *record, std::size_t offset) const
+char *FilmLines::WriteText(char *at, const std::uint8_t *record, std::size_t offset) const
 {
     // Cut at the record's end, as the window's cell text is.
     const std::size_t count = std::min<std::size_t>(record[offset], sizeof(TFilm) - offset - 1);
     const std::uint8_t *const bytes = record + offset + 1;
-    bool needsQuotes = false;
-    if (format_ == FieldFormat::Csv) {
-        for (std::size_t i = 0; i < count; ++i)
-            needsQuotes = needsQuotes || quotes_[bytes[i]];
-    }
-    std::string quoted;
-    std::string &into = needsQuotes ? quoted : out;
-    const std::size_t old = into.size();
-    // Room for three bytes a character: each entry is copied whole and the end moved by its length.
-    into.resize(old + count * 3 + 1);
-    char *at = into.data() + old;
+    char *const start = at;
+    bool quoted = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::array<char, 4> &entry = utf8_[bytes[i]];
-        std::memcpy(at, entry.data(), 3);
+        // Four bytes at once, the length byte among them: the next character writes over it.
+        std::memcpy(at, entry.data(), 4);
         at += static_cast<unsigned char>(entry[3]);
+        quoted = quoted || quotes_[bytes[i]];
     }
-    into.resize(static_cast<std::size_t>(at - into.data()));
-    if (needsQuotes)
-        AppendCsv(out, quoted, true);
+    return quoted && format_ == FieldFormat::Csv ? Quote(start, at) : at;
 }
 
-void FilmLines::AppendDuration(std::string &out, double duration) const
+char *FilmLines::WriteDuration(char *at, double duration) const
 {
     std::array<QChar, NumberTextRoom> chars;
     const int size = PutGeneralNumber(duration, chars.data(), separator_);
+    char *const start = at;
     bool ascii = true;
-    for (int i = 0; i < size; ++i)
-        ascii = ascii && chars[static_cast<std::size_t>(i)].unicode() < 0x80;
-    std::string text;
-    std::string &into = format_ == FieldFormat::Csv || !ascii ? text : out;
-    if (ascii) {
-        for (int i = 0; i < size; ++i)
-            into.push_back(static_cast<char>(chars[static_cast<std::size_t>(i)].unicode()));
-    } else {
-        AppendUtf8(into, QStringView(chars.data(), size));
+    for (int i = 0; i < size; ++i) {
+        const char16_t unit = chars[static_cast<std::size_t>(i)].unicode();
+        *at++ = static_cast<char>(unit);
+        ascii = ascii && unit < 0x80;
     }
-    if (&into == &out)
-        return;
-    if (format_ == FieldFormat::Tsv) {
-        out += text;
-        return;
+    if (!ascii) {
+        std::string text;
+        AppendUtf8(text, QStringView(chars.data(), size));
+        at = std::copy(text.begin(), text.end(), start);
     }
-    bool needsQuotes = false;
-    for (const char c : text)
-        needsQuotes = needsQuotes || QuotedInCsv(c);
-    AppendCsv(out, text, needsQuotes);
+    // A locale whose separator is a comma makes a CSV field of it quoted.
+    if (format_ == FieldFormat::Csv && std::any_of(start, at, QuotedInCsv))
+        return Quote(start, at);
+    return at;
 }
 
-void FilmLines::AppendSlow(std::string &out, const TFilm &film)
+char *FilmLines::WriteSlow(char *at, const TFilm &film)
 {
+    std::string line;
     for (int column = 0; column < FilmColumnCount; ++column)
-        AppendField(out, FilmCellText(film, column, cell_, separator_), format_, column == 0);
+        AppendField(line, FilmCellText(film, column, cell_, separator_), format_, column == 0);
+    return std::copy(line.begin(), line.end(), at);
 }
 
-void FilmLines::Append(std::string &out, const TFilm &film, std::int64_t number)
+char *FilmLines::Write(char *at, const TFilm &film, std::int64_t number)
 {
     if (numbers_) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        out.append(digits, end);
-        Separate(out);
+        at = std::to_chars(at, at + 20, number).ptr;
+        *at++ = Separator();
     }
     if (multiByte_) {
-        AppendSlow(out, film);
-        out.push_back('\n');
-        return;
+        at = WriteSlow(at, film);
+        *at++ = '\n';
+        return at;
     }
     const auto *const record = reinterpret_cast<const std::uint8_t *>(&film);
-    for (std::size_t i = 0; i < std::size(TextOffsets); ++i) {
-        if (i != 0)
-            Separate(out);
-        AppendText(out, record, TextOffsets[i]);
+    for (const std::size_t offset : TextOffsets) {
+        at = WriteText(at, record, offset);
+        *at++ = Separator();
     }
-    Separate(out);
-    char year[4];
-    out.append(year, std::to_chars(year, year + sizeof year, unsigned{film.Year}).ptr);
-    Separate(out);
+    at = std::to_chars(at, at + 3, unsigned{film.Year}).ptr;
+    *at++ = Separator();
     double duration = 0;
     std::memcpy(&duration, &film.Duration, sizeof duration);
-    AppendDuration(out, duration);
-    out.push_back('\n');
+    at = WriteDuration(at, duration);
+    *at++ = '\n';
+    return at;
 }

@@ -6,31 +6,33 @@
 #include <QChar>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 class CodePage;
 
 // The lines `list` writes, one per record: the five texts as the window's table shows them
 // (FilmCellText), in UTF-8, tab-separated or CSV. For a single-byte code page each byte goes
-// straight to its UTF-8 through a table, with no UTF-16 text between; the bytes are those of
-// AppendField over FilmCellText, which a multi-byte page still goes through.
+// straight to its UTF-8 through a table, with no UTF-16 text between, and the line is written in
+// place; the bytes are those of AppendField over FilmCellText, which a multi-byte page still goes
+// through.
 class FilmLines {
 public:
+    // The most bytes a line takes.
+    static constexpr std::size_t MostBytes = 1024;
+
     FilmLines(const CodePage &page, QChar separator, FieldFormat format, bool numbers);
 
-    // Appends the record's line, its "\n" included; `number` counts from 1. A duration that has
-    // no text raises as FilmCellText does.
-    void Append(std::string &out, const TFilm &film, std::int64_t number);
+    // Writes the record's line at `at`, its "\n" included, and returns its end; `number` counts
+    // from 1. A duration that has no text raises as FilmCellText does, before anything is written
+    // that the caller keeps.
+    char *Write(char *at, const TFilm &film, std::int64_t number);
 
 private:
-    void AppendText(std::string &out, const std::uint8_t *field, std::size_t offset) const;
-    void AppendDuration(std::string &out, double duration) const;
-    void Separate(std::string &out) const
-    {
-        out.push_back(format_ == FieldFormat::Csv ? ',' : '\t');
-    }
-    void AppendSlow(std::string &out, const TFilm &film);
+    char *WriteText(char *at, const std::uint8_t *record, std::size_t offset) const;
+    char *WriteDuration(char *at, double duration) const;
+    char *WriteSlow(char *at, const TFilm &film);
+    char Separator() const { return format_ == FieldFormat::Csv ? ',' : '\t'; }
 
     QChar separator_;
     FieldFormat format_;

@@ -11,14 +11,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
-namespace {
-
-// Written out once this many bytes wait.
-constexpr std::size_t FlushSize = 1024 * 1024;
-
-}  // namespace
+#include <cstring>
 
 int WriteAll(int fd, std::string_view bytes)
 {
@@ -44,6 +39,10 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
+TextOutput::TextOutput(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(Capacity))
+{
+}
+
 TextOutput::~TextOutput()
 {
     try {
@@ -55,28 +54,28 @@ TextOutput::~TextOutput()
 
 void TextOutput::Write(std::string_view bytes)
 {
-    buffer_.append(bytes);
-    FlushIfFull();
+    while (!bytes.empty()) {
+        const std::size_t part = std::min(bytes.size(), MostRoom);
+        char *const at = Room(part);
+        std::memcpy(at, bytes.data(), part);
+        Commit(at + part);
+        bytes.remove_prefix(part);
+    }
 }
 
 void TextOutput::Write(QStringView text)
 {
-    AppendUtf8(buffer_, text);
-    FlushIfFull();
-}
-
-void TextOutput::FlushIfFull()
-{
-    if (buffer_.size() >= FlushSize)
-        Flush();
+    std::string utf8;
+    AppendUtf8(utf8, text);
+    Write(utf8);
 }
 
 void TextOutput::Flush()
 {
-    if (buffer_.empty())
+    if (used_ == 0)
         return;
-    const int error = WriteAll(fd_, buffer_);
-    buffer_.clear();
+    const int error = WriteAll(fd_, std::string_view(buffer_.get(), used_));
+    used_ = 0;
     if (error == 0)
         return;
     if (error == EPIPE) {

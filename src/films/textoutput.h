@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include <memory>
+
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,10 @@ int WriteAll(int fd, std::string_view bytes);
 // (closedpipe.h).
 class TextOutput {
 public:
-    explicit TextOutput(int fd) : fd_(fd) {}
+    // The most a caller may ask room for at once.
+    static constexpr std::size_t MostRoom = 4096;
+
+    explicit TextOutput(int fd);
     ~TextOutput();
     TextOutput(const TextOutput &) = delete;
     TextOutput &operator=(const TextOutput &) = delete;
@@ -22,13 +27,30 @@ public:
     void Write(std::string_view bytes);
     void Write(QStringView text);
     void Flush();
-    // The buffer itself, for a caller that appends to it directly; FlushIfFull after.
-    std::string &Buffer() { return buffer_; }
-    void FlushIfFull();
+
+    // Room for up to `most` bytes (at most MostRoom) at the end of what waits, for a caller that
+    // writes them in place; Commit then takes them up to `end`. Nothing else may come between.
+    char *Room(std::size_t most)
+    {
+        if (used_ + most > Capacity)
+            Flush();
+        return buffer_.get() + used_;
+    }
+    void Commit(const char *end)
+    {
+        used_ = static_cast<std::size_t>(end - buffer_.get());
+        if (used_ >= FlushSize)
+            Flush();
+    }
 
 private:
+    // Written out once this many bytes wait: a system call per megabyte.
+    static constexpr std::size_t FlushSize = std::size_t{1} << 20;
+    static constexpr std::size_t Capacity = FlushSize + MostRoom;
+
     int fd_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
 };
 
 // Appends `text` to `out` in UTF-8; an unpaired surrogate becomes U+FFFD.

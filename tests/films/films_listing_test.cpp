@@ -1,6 +1,9 @@
 // `list` in-process on real files: the texts the window's table shows, tab- or comma-separated,
 // and the stops of the window's listing, each with the record's number and the lines before it.
+#include "codepage.h"
+#include "delimited.h"
 #include "filmcommands.h"
+#include "filmlines.h"
 #include "filmrecord.h"
 #include "filmserror.h"
 #include "qtprinters.h"
@@ -17,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -129,6 +135,68 @@ TEST_F(FilmsListing, ReadsOnlyAFileTheUserMayOnlyRead)
     ASSERT_EQ(::chmod(QFile::encodeName(Path(QStringLiteral("films.dat"))).constData(), 0444), 0);
     EXPECT_EQ(List(), QString());
     EXPECT_EQ(listed, Row(Witches()));
+}
+
+// The lines written in place through the code page's table are those of the window's cell texts
+// joined as AppendField joins them, for records of any bytes, in both formats, with and without
+// numbers, and with a separator that is a comma (quoted in CSV) or no ASCII character.
+TEST(FilmLinesTest, WriteTheBytesOfTheCellTexts)
+{
+    std::mt19937_64 random(20270103);
+    std::vector<TFilm> films;
+    for (int i = 0; i < 20000; ++i) {
+        TFilm film{};
+        auto *const bytes = reinterpret_cast<unsigned char *>(&film);
+        for (std::size_t at = 0; at < sizeof film; ++at)
+            bytes[at] = static_cast<unsigned char>(random());
+        // Lengths within the fields mostly, past them now and then.
+        if (i % 5 != 0) {
+            film.Title[0] %= 21;
+            film.Genre[0] %= 21;
+            film.Country[0] %= 16;
+        }
+        const double durations[] = {90, 95.5, -0.0, 1e-5, 1e20, -1.5e300, 0.000123456789012345};
+        double duration = i % 2 == 0 ? std::bit_cast<double>(static_cast<std::uint64_t>(random()))
+                                     : durations[static_cast<std::size_t>(i / 2) % 7];
+        if (IsSignallingNan(duration))
+            duration = 1;
+        std::memcpy(&film.Duration, &duration, sizeof duration);
+        films.push_back(film);
+    }
+    for (const QChar separator : {QChar(u'.'), QChar(u','), QChar(u'\u066B')}) {
+        for (const FieldFormat format : {FieldFormat::Tsv, FieldFormat::Csv}) {
+            for (const bool numbers : {false, true}) {
+                FilmLines lines(AnsiCodePage(), separator, format, numbers);
+                FilmCellBuffer cell;
+                std::vector<char> written(FilmLines::MostBytes);
+                for (std::size_t i = 0; i < films.size(); ++i) {
+                    std::string expected;
+                    if (numbers) {
+                        expected = std::to_string(i + 1);
+                        expected += format == FieldFormat::Csv ? ',' : '\t';
+                    }
+                    for (int column = 0; column < FilmColumnCount; ++column)
+                        AppendField(expected, FilmCellText(films[i], column, cell, separator),
+                                    format, column == 0);
+                    expected += '\n';
+                    char *const end =
+                        lines.Write(written.data(), films[i], static_cast<std::int64_t>(i + 1));
+                    ASSERT_EQ(
+                        std::string(written.data(), static_cast<std::size_t>(end - written.data())),
+                        expected)
+                        << "record " << i << ", separator U+" << unsigned{separator.unicode()};
+                }
+            }
+        }
+    }
+}
+
+// A record without texts raises as the cell text does.
+TEST(FilmLinesTest, ASignallingNanRaisesAsTheCellTextDoes)
+{
+    FilmLines lines(AnsiCodePage(), QChar(u'.'), FieldFormat::Tsv, false);
+    std::vector<char> written(FilmLines::MostBytes);
+    EXPECT_THROW(lines.Write(written.data(), Broken().Record, 1), EInvalidOp);
 }
 
 }  // namespace
