@@ -358,22 +358,7 @@ std::int32_t SeekFile(File &file, std::int64_t position)
 
 std::int32_t ReadAhead(File &file, void *buffer, std::uint32_t count, std::uint32_t &got)
 {
-    got = 0;
-    if (file.IsNull())
-        return InvalidHandle;
-    char *bytes = static_cast<char *>(buffer);
-    // As with read, fewer bytes than asked are not yet the end: only 0 is.
-    while (got < count) {
-        const ssize_t read = RetryOnInterrupt([&] {
-            return Calls().Pread(file.fd_, bytes + got, count - got, file.position_ + got);
-        });
-        if (read == 0)
-            break;
-        if (read == -1)
-            return CodeFromErrno(errno);
-        got += static_cast<std::uint32_t>(read);
-    }
-    return NoError;
+    return ReadFileAt(file, file.position_, buffer, count, got);
 }
 
 std::int32_t WriteFileAt(File &file, std::int64_t offset, const void *buffer, std::uint32_t count)
@@ -406,6 +391,7 @@ std::int32_t ReadFileAt(const File &file, std::int64_t offset, void *buffer, std
     if (offset < 0)
         return NegativeSeek;
     char *bytes = static_cast<char *>(buffer);
+    // As with read, fewer bytes than asked are not yet the end: only 0 is.
     while (got < count) {
         const ssize_t read = RetryOnInterrupt(
             [&] { return Calls().Pread(file.fd_, bytes + got, count - got, offset + got); });
