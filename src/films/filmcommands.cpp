@@ -76,6 +76,17 @@ std::int64_t RecordsToCome(RecordSlot &slot)
     return count > 0 ? count : 0;
 }
 
+// Whether the record breaks the format anywhere CheckRecord looks.
+bool Breaks(const unsigned char *record)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, record + offsetof(TFilm, Duration), sizeof bits);
+    return (record[offsetof(TFilm, Title)] > 20) | (record[offsetof(TFilm, Genre)] > 20)
+           | (record[offsetof(TFilm, Country)] > 15)
+           | ((bits & 0x7FF8000000000000) == 0x7FF0000000000000
+              && (bits & 0x000FFFFFFFFFFFFF) != 0);
+}
+
 void CheckRecord(const unsigned char *record, std::int64_t number, std::string &report,
                  std::int64_t &breaks)
 {
@@ -221,8 +232,13 @@ bool CheckFilms(const QString &file, TextOutput &out)
     RecordBlocks blocks(RecordSize);
     try {
         while (const std::size_t whole = blocks.Fill(source)) {
-            for (std::size_t i = 0; i < whole; ++i)
-                CheckRecord(blocks.Record(i), ++records, report, breaks);
+            // Most records break nothing: the four places looked at without a branch each, and
+            // the words made only for a record that breaks something.
+            for (std::size_t i = 0; i < whole; ++i) {
+                if (Breaks(blocks.Record(i)))
+                    CheckRecord(blocks.Record(i), records + std::int64_t(i) + 1, report, breaks);
+            }
+            records += std::int64_t(whole);
             blocks.Consume();
             if (report.size() > 65536) {
                 out.Write(report);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -137,16 +139,36 @@ std::optional<std::string> RecordEncoder::EncodeText(std::string_view text, std:
         return EncodeTextMultiByte(text, field, capacity);
     std::size_t count = 0;
     std::size_t at = 0;
-    std::uint8_t *characters = field + 1;
-    while (at < text.size()) {
-        char32_t point = 0;
-        if (!NextPoint(text, at, point))
-            return "the text is not valid UTF-8";
-        const int byte = point < 0x10000 ? bytes_[point] : -1;
+    std::uint8_t *const characters = field + 1;
+    const auto *const bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    const std::int16_t *const table = bytes_.data();
+    // The whole text is looked at, past the field's room too, so that a character the page lacks
+    // is named before the length; bytes past the room go here.
+    std::uint8_t past = 0;
+    while (at < size) {
+        // ASCII and two-byte characters (Cyrillic, Greek, Latin with accents) decoded here, the
+        // rest by NextPoint.
+        const unsigned first = bytes[at];
+        char32_t point = first;
+        if (first < 0x80) {
+            at += 1;
+        } else if (first - 0xC2U < 0x1EU && at + 1 < size && (bytes[at + 1] & 0xC0U) == 0x80U) {
+            point = (first & 0x1FU) << 6 | (bytes[at + 1] & 0x3FU);
+            at += 2;
+        } else {
+            // Through copies, so that `at` and `point` stay in registers in the common case.
+            std::size_t next = at;
+            char32_t decoded = 0;
+            if (!NextPoint(text, next, decoded))
+                return "the text is not valid UTF-8";
+            at = next;
+            point = decoded;
+        }
+        const int byte = point < 0x10000 ? table[point] : -1;
         if (byte < 0)
             return NotHeld(point, page_.Number());
-        if (count < capacity)
-            characters[count] = static_cast<std::uint8_t>(byte);
+        (count < capacity ? characters[count] : past) = static_cast<std::uint8_t>(byte);
         ++count;
     }
     if (count > capacity)
@@ -200,6 +222,17 @@ RecordEncoder::Encode(const std::array<std::string_view, FilmColumnCount> &texts
 
 std::optional<std::string> ParseYear(std::string_view text, std::uint8_t &year)
 {
+    // One to three digits, as nearly every year is: read here, the rest below.
+    if (!text.empty() && text.size() <= 3
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        unsigned value = 0;
+        for (const char c : text)
+            value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value <= 255) {
+            year = static_cast<std::uint8_t>(value);
+            return std::nullopt;
+        }
+    }
     unsigned long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     const bool digitsOnly =
@@ -238,42 +271,50 @@ std::optional<std::string> ParseDuration(std::string_view text, char16_t separat
         return std::nullopt;
     }
     // The shape the window writes: [-]digits[sep digits][E[-]digits], "." or the separator.
-    std::string plain(text);
+    const std::size_t length = text.size();
     std::size_t at = 0;
     const auto digits = [&] {
         const std::size_t start = at;
-        while (at < plain.size() && plain[at] >= '0' && plain[at] <= '9')
+        while (at < length && text[at] >= '0' && text[at] <= '9')
             ++at;
         return at > start;
     };
-    bool shaped = true;
-    if (at < plain.size() && plain[at] == '-')
+    if (at < length && text[at] == '-')
         ++at;
-    bool whole = digits();
+    const bool whole = digits();
     bool fraction = false;
-    if (at < plain.size()
-        && (plain[at] == '.' || (separator < 0x80 && plain[at] == static_cast<char>(separator)))) {
-        plain[at++] = '.';
+    std::size_t comma = std::string_view::npos;  // the locale's separator, to read as "."
+    if (at < length
+        && (text[at] == '.' || (separator < 0x80 && text[at] == static_cast<char>(separator)))) {
+        comma = text[at] == '.' ? comma : at;
+        ++at;
         fraction = digits();
     }
-    shaped = whole || fraction;
-    if (shaped && at < plain.size() && (plain[at] == 'E' || plain[at] == 'e')) {
+    bool shaped = whole || fraction;
+    std::size_t plus = std::string_view::npos;  // from_chars takes no plus sign in the exponent
+    if (shaped && at < length && (text[at] == 'E' || text[at] == 'e')) {
         ++at;
-        if (at < plain.size() && (plain[at] == '-' || plain[at] == '+'))
-            ++at;
+        if (at < length && (text[at] == '-' || text[at] == '+'))
+            plus = text[at++] == '+' ? at - 1 : plus;
         shaped = digits();
     }
-    shaped = shaped && at == plain.size();
-    const char *first = plain.data();
-    if (shaped && plain.find('+') != std::string::npos) {
-        // from_chars takes no plus sign in the exponent.
-        plain.erase(plain.find('+'), 1);
-    }
-    const char *last = plain.data() + plain.size();
-    first = plain.data();
+    shaped = shaped && at == length;
     if (!shaped)
         return Quoted(text)
                + " is not a number (digits with \".\" for a fraction, or NAN, INF, -INF)";
+    // Read where it is, or from a copy with "." for the separator and without the plus sign.
+    std::string copy;
+    std::string_view plain = text;
+    if (comma != std::string_view::npos || plus != std::string_view::npos) {
+        copy.assign(text);
+        if (comma != std::string_view::npos)
+            copy[comma] = '.';
+        if (plus != std::string_view::npos)
+            copy.erase(plus, 1);
+        plain = copy;
+    }
+    const char *const first = plain.data();
+    const char *const last = plain.data() + plain.size();
     const auto [end, error] = std::from_chars(first, last, duration);
     if (error == std::errc::result_out_of_range) {
         long double wide = 0;
@@ -287,7 +328,7 @@ std::optional<std::string> ParseDuration(std::string_view text, char16_t separat
         }
         // Too small gives zero.
         if (magnitude < 1) {
-            duration = plain.front() == '-' ? -0.0 : 0.0;
+            duration = plain[0] == '-' ? -0.0 : 0.0;
             return std::nullopt;
         }
         return Quoted(text)

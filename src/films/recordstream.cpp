@@ -55,15 +55,16 @@ void OpenRecordInput(const QString &file, RecordInput &input)
 
 RecordBlocks::RecordBlocks(std::size_t recordSize)
     : size_(recordSize),
-      bytes_(std::make_unique_for_overwrite<unsigned char[]>(Records * recordSize))
+      bytes_(std::make_unique_for_overwrite<unsigned char[]>(ReadSize + recordSize))
 {
 }
 
 std::size_t RecordBlocks::Fill(ByteSource &source)
 {
     while (held_ < size_) {
+        // What is left of a record is less than a record, so a whole read always fits after it.
         const std::size_t got =
-            source.Read(reinterpret_cast<char *>(bytes_.get()) + held_, Records * size_ - held_);
+            source.Read(reinterpret_cast<char *>(bytes_.get()) + held_, ReadSize);
         if (got == 0)
             return 0;
         held_ += got;

@@ -35,11 +35,13 @@ void RefuseIfNotRegular(const QString &file);
 // record cut at the block's end carried to the next.
 class RecordBlocks {
 public:
-    static constexpr std::size_t Records = 65536 / 72;
+    // How much one read asks for: a whole number of pages, as the page cache holds the file.
+    static constexpr std::size_t ReadSize = 65536;
 
     explicit RecordBlocks(std::size_t recordSize);
 
-    // Reads on until the block holds a record or the data ends; returns the whole records held.
+    // Reads on until the block holds a record or the data ends; returns the whole records held,
+    // 0 at the end.
     // Raises the source's FilmsError when a read fails.
     std::size_t Fill(ByteSource &source);
     const unsigned char *Record(std::size_t index) const { return bytes_.get() + index * size_; }
