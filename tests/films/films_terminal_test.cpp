@@ -472,6 +472,95 @@ TEST_F(FilmsTerminal, HelpIsTheProgramsOwnForEachCommand)
     EXPECT_EQ(Shell(QStringLiteral("\"$FILMS\" list --version")).Out, "videoteka-films 0.1\n");
 }
 
+// The text of a manual page's troff words: ".B" and ".I" join their words with spaces, ".RB" and
+// the like alternate fonts without them; escapes as they print.
+QString TroffText(const QString &line)
+{
+    const qsizetype space = line.indexOf(u' ');
+    const QString macro = space < 0 ? line : line.left(space);
+    QString rest = space < 0 ? QString() : line.mid(space + 1);
+    rest.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    for (const char *font : {"\\fR", "\\fP", "\\fB", "\\fI", "\\&"})
+        rest.remove(QLatin1String(font));
+    QStringList words;
+    bool quoted = false;
+    QString word;
+    for (const QChar c : rest) {
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u' ' && !quoted) {
+            words.append(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    words.append(word);
+    const bool alternating = macro.size() == 3;  // .RB, .IR, .BR, .RI
+    return words.join(alternating ? QString() : QStringLiteral(" "));
+}
+
+// Each command's synopsis in a manual page, as the lines of its SYNOPSIS (ОБЗОР) print.
+QStringList Synopses(const QString &page, const QString &section)
+{
+    QFile file(QStringLiteral(VIDEOTEKA_DOCS) + u'/' + page);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    QStringList synopses{QString()};
+    bool inside = false;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String(".SH"))) {
+            inside = line == QStringLiteral(".SH ") + section;
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (line == QLatin1String(".br")) {
+            synopses.append(QString());
+            continue;
+        }
+        QString &synopsis = synopses.back();
+        if (!synopsis.isEmpty())
+            synopsis += u' ';
+        synopsis += TroffText(line);
+    }
+    return synopses;
+}
+
+// The manual pages show each command as its help does, and their exit statuses are the help's.
+TEST_F(FilmsTerminal, TheManualPagesAgreeWithTheHelp)
+{
+    QStringList usages;
+    for (const char *command : {"list", "add", "import", "check", "set", "remove"}) {
+        const QByteArray help =
+            Shell(QStringLiteral("\"$FILMS\" help ") + QLatin1String(command)).Out;
+        usages.append(QString::fromUtf8(help.left(help.indexOf('\n'))).mid(7));  // "Usage: "
+    }
+    usages.append(QStringLiteral("videoteka-films help [COMMAND]"));
+    usages.append(QStringLiteral("videoteka-films [-h|--help|-V|--version]"));
+    EXPECT_EQ(Synopses(QStringLiteral("videoteka-films.1"), QStringLiteral("SYNOPSIS")), usages);
+    QStringList russian = Synopses(QStringLiteral("videoteka-films.ru.1"), QStringLiteral("ОБЗОР"));
+    for (QString &line : russian) {
+        line.replace(QStringLiteral("ФАЙЛ"), QStringLiteral("FILE"))
+            .replace(QStringLiteral("ИСТОЧНИК"), QStringLiteral("SOURCE"))
+            .replace(QStringLiteral("СЕКУНДЫ"), QStringLiteral("SECONDS"))
+            .replace(QStringLiteral("КОМАНДА"), QStringLiteral("COMMAND"));
+    }
+    EXPECT_EQ(russian, usages);
+
+    const QByteArray help = Shell(QStringLiteral("\"$FILMS\" --help")).Out;
+    for (const auto &[page, section] : {std::pair{"videoteka-films.1", "\"EXIT STATUS\""},
+                                        std::pair{"videoteka-films.ru.1", "\"КОД ВОЗВРАТА\""}}) {
+        const QString statuses =
+            Synopses(QString::fromUtf8(page), QString::fromUtf8(section)).join(u' ');
+        for (const char *status : {".B 0", ".B 1", ".B 2", ".B 128 + N", ".B 141"})
+            EXPECT_TRUE(statuses.contains(QString::fromUtf8(status).mid(3))) << page << status;
+    }
+    for (const char *status : {"0 done", "1 a failure", "2 a usage error", "128 + N", "141"})
+        EXPECT_TRUE(help.contains(status)) << status;
+}
+
 // The bar's rule, in a process of its own with its standard streams on pseudo-terminals.
 TEST(ProgressBarRule, DrawnOnATerminalThatTheOutputDoesNotShare)
 {
