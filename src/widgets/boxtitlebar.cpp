@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -27,17 +26,6 @@ constexpr int ButtonsRightMargin = 8;
 constexpr int CaptionPixelSize = 14;
 // The close cross spans the button's height over this.
 constexpr double CrossShare = 2.3;
-
-QString &PlatformSet()
-{
-    static QString name;
-    return name;
-}
-
-QString TitleBarPlatform()
-{
-    return PlatformSet().isEmpty() ? QGuiApplication::platformName() : PlatformSet();
-}
 
 // Greyed while the window is not the active one, as the desktop's own bars are.
 QColor CaptionColor(const QWidget &widget)
@@ -74,42 +62,9 @@ protected:
 
 }  // namespace
 
-bool TakesOwnTitleBar(const QString &platformName)
-{
-    return platformName.startsWith(QLatin1String("wayland"));
-}
-
-QString SetTitleBarPlatform(QString platformName)
-{
-    return std::exchange(PlatformSet(), std::move(platformName));
-}
-
-namespace {
-
-// Whether the program draws its windows' title bars: Qt's own bar gives a shown window frame
-// margins, while a compositor that draws title bars itself (KDE's does) leaves them none. With
-// no window shown yet there is nothing to tell by, and Qt draws them, as it does on weston and
-// GNOME.
-bool ProgramDrawsTitleBars()
-{
-    bool anyShown = false;
-    for (const QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (!window->isVisible())
-            continue;
-        if (window->frameMargins().top() > 0)
-            return true;
-        anyShown = true;
-    }
-    return !anyShown;
-}
-
-}  // namespace
-
 BoxTitleBar *GiveOwnTitleBar(QWidget &window)
 {
-    // A platform set for a test stands for Wayland as weston and GNOME give it.
-    if (!TakesOwnTitleBar(TitleBarPlatform())
-        || (PlatformSet().isEmpty() && !ProgramDrawsTitleBars()))
+    if (!NeedsOwnTitleBar())
         return nullptr;
     // Frameless, Qt makes no title bar for the window; the bar and the border take the room Qt's
     // would have taken around the contents.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include "titlebarchoice.h"
+
 #include <QWidget>
 
 class QAbstractButton;
@@ -11,13 +12,6 @@ class QAbstractButton;
 // weston and GNOME draw no title bars of their own. A window given this bar is frameless and
 // shows, in the look of Qt's own bar, its icon, its caption and a close button only; pressing the
 // bar moves the window.
-
-// Whether windows on the platform named so take a title bar of their own: on Wayland.
-bool TakesOwnTitleBar(const QString &platformName);
-
-// The platform name the choice is made for: the application's, unless one is set here. An empty
-// name goes back to the application's. Returns the name set before.
-QString SetTitleBarPlatform(QString platformName);
 
 class BoxTitleBar : public QWidget {
     Q_OBJECT
@@ -42,7 +36,6 @@ private:
     QAbstractButton *close_;
 };
 
-// Makes `window` frameless with a BoxTitleBar along its top, when its platform takes one and the
-// program draws title bars there (not where the compositor draws them); otherwise leaves it as it
-// is. Before the window first shows. Returns the bar, or null.
+// Makes `window` frameless with a BoxTitleBar along its top when it needs one (titlebarchoice.h);
+// otherwise leaves it as it is. Before the window first shows. Returns the bar, or null.
 BoxTitleBar *GiveOwnTitleBar(QWidget &window);
