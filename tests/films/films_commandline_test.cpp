@@ -86,4 +86,30 @@ TEST(ShownNameTest, ShowsADecodedArgumentAsItsBytesWouldBeWritten)
               QStringLiteral("dir/\\xe0\\x80\\xaf\\xff.dat"));
 }
 
+// What would act on the terminal or not show is written out; line breaks stay only when asked.
+TEST(ShownTextTest, EscapesControlAndInvisibleCharacters)
+{
+    const struct {
+        const char *Label;
+        QString Text;
+        bool KeepLineBreaks;
+        QString Shown;
+    } cases[] = {
+        {"escape sequence", QStringLiteral("a\x1b[2Jb"), false, QStringLiteral("a\\x1b[2Jb")},
+        {"carriage return and tab", QStringLiteral("a\rb\tc"), false, QStringLiteral("a\\rb\\tc")},
+        {"line break escaped", QStringLiteral("a\nb"), false, QStringLiteral("a\\nb")},
+        {"line break kept", QStringLiteral("a\nb"), true, QStringLiteral("a\nb")},
+        {"delete and bell", QStringLiteral("\x7f\x07"), false, QStringLiteral("\\x7f\\x07")},
+        {"byte-order mark", Units({0xFEFF, u'a'}), false, QStringLiteral("U+FEFFa")},
+        {"C1 control", Units({0x85}), false, QStringLiteral("U+0085")},
+        {"zero-width space and bidi override", Units({0x200B, 0x202E}), false,
+         QStringLiteral("U+200BU+202E")},
+        {"line separator", Units({0x2028}), true, QStringLiteral("U+2028")},
+        {"escaped byte", "a" + Escaped(0xCF), false, QStringLiteral("a\\xcf")},
+        {"text as it is", QStringLiteral("Кино «Ы» №1"), false, QStringLiteral("Кино «Ы» №1")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShownText(c.Text, c.KeepLineBreaks), c.Shown) << c.Label;
+}
+
 }  // namespace
