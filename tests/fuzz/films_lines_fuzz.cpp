@@ -22,8 +22,8 @@ namespace {
 
 void CompareLines(const std::uint8_t *data, std::size_t size, std::uint8_t choice)
 {
-    static const QChar Separators[] = {QChar(u'.'), QChar(u','), QChar(u'\u066B')};
-    const QChar separator = Separators[choice % 3];
+    static const QChar separators[] = {QChar(u'.'), QChar(u','), QChar(u'\u066B')};
+    const QChar separator = separators[choice % 3];
     const FieldFormat format = (choice & 4) != 0 ? FieldFormat::Csv : FieldFormat::Tsv;
     const bool numbers = (choice & 8) != 0;
     FilmLines lines(AnsiCodePage(), separator, format, numbers);
