@@ -1,9 +1,10 @@
 // Every system call of every file command failed in turn, through the real window. After each
-// run: the command succeeded as it does without the failure, or it showed the box of the code
-// the failure maps to and left the files as they were (writing the title may leave the whole
-// buffers that reached the file); no descriptor and no sharing entry is left behind. Each failure a
-// call can meet is tried when VIDEOTEKA_FAULTS is "all"; otherwise one per call, taken in turn from
-// its list.
+// run: the command succeeded as it does without the failure, having met the failure another way
+// (a shortage or an interrupted call made again, an unreadable folder's path), or it showed
+// the box of the code the failure maps to and left the files as they were (writing the title may
+// leave the whole buffers that reached the file); no descriptor and no sharing entry is left
+// behind. Each failure a call can meet is tried when VIDEOTEKA_FAULTS is "all"; otherwise one per
+// call, taken in turn from its list.
 #include "formfixture.h"
 
 #include "childprocess.h"
@@ -231,6 +232,12 @@ protected:
         EXPECT_TRUE(asClean || mapped)
             << "boxes: " << got.Boxes.size()
             << (got.Boxes.empty() ? std::string() : ", " + got.Boxes[0].toStdString());
+        // Succeeding as if nothing failed is right only where the failure was met another way.
+        if (asClean && clean.Boxes.empty()) {
+            for (const Fault &fault : faults)
+                EXPECT_TRUE(MayEndAsClean(trace, fault))
+                    << "the failure of call " << fault.Index << " was swallowed";
+        }
         if (!asClean) {
             // A command that failed leaves the files as they were; only writing the title may
             // leave the buffers that reached the file before the failure.

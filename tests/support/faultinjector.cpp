@@ -303,7 +303,38 @@ bool TookAnotherPath(const std::vector<SystemCall> &clean, const std::vector<Sys
     return after != from(clean, index + 1) && after != from(clean, index);
 }
 
+bool IsShortage(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+// Whether the call failed at `index` was made again: the next call, past any wait for the
+// descriptor to be ready, is the same; after a failed wait, the wait or the call it waited for.
+bool MadeAgain(const std::vector<SystemCall> &trace, std::size_t index)
+{
+    if (trace[index] == SystemCall::Poll) {
+        return index + 1 < trace.size()
+               && (trace[index + 1] == SystemCall::Poll
+                   || (index > 0 && trace[index + 1] == trace[index - 1]));
+    }
+    for (std::size_t next = index + 1; next < trace.size(); ++next) {
+        if (trace[next] != SystemCall::Poll)
+            return trace[next] == trace[index];
+    }
+    return false;
+}
+
 }  // namespace
+
+bool MayEndAsClean(const std::vector<SystemCall> &trace, const Fault &fault)
+{
+    if (fault.Index >= trace.size() || fault.Error == ShortTransfer)
+        return true;
+    const SystemCall call = trace[fault.Index];
+    if (IsShortage(fault.Error))
+        return MadeAgain(trace, fault.Index);
+    // Linux lets go of the descriptor whatever close says, so a close is never made again.
+    if (fault.Error == EINTR && call != SystemCall::Close)
+        return MadeAgain(trace, fault.Index);
+    return true;
+}
 
 FaultLoopCount FailEveryCallInTurn(const std::vector<SystemCall> &clean, const CheckedRun &run,
                                    const std::function<bool()> &failed)
@@ -326,9 +357,7 @@ FaultLoopCount FailEveryCallInTurn(const std::vector<SystemCall> &clean, const C
                 if (!poll && !otherPath)
                     continue;
                 ++count.Points;
-                const std::vector<int> &all = FailuresOf(trace[later]);
-                const std::vector<int> failures = poll ? FailuresAt(SystemCall::Poll, later)
-                                                       : std::vector<int>{all[later % all.size()]};
+                const std::vector<int> failures = FailuresAt(trace[later], later);
                 for (const int laterFailure : failures) {
                     std::vector<Fault> both = first;
                     both.push_back({later, laterFailure});

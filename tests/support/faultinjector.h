@@ -84,6 +84,15 @@ std::string Describe(const std::vector<Fault> &faults, const std::vector<SystemC
 // when VIDEOTEKA_FAULTS is "all", otherwise one, taken in turn from its list.
 std::vector<int> FailuresAt(SystemCall call, std::size_t index);
 
+// Whether a run failed by `fault` that still ended as the run without failures did may have. A
+// shortage of descriptors or memory (EMFILE, ENFILE, ENOMEM) and an interrupted call (EINTR, but
+// for close, which Linux never lets be made again) must have been met by making the call again;
+// ending as if nothing had happened otherwise swallowed a failure the user was to be told of.
+// Other failures a command may meet another way: a folder it may not read (EACCES), whose
+// sharing it keeps on the file instead; a file system that keeps no locks; a close of a file
+// only read; a short transfer, continued.
+bool MayEndAsClean(const std::vector<SystemCall> &trace, const Fault &fault);
+
 // A run of the command under test with these faults, checked; gives the calls it made and, in
 // `wentOn`, whether it ended as the run without failures did.
 using CheckedRun =
@@ -95,9 +104,9 @@ struct FaultLoopCount {
 };
 
 // Fails every call of the run without failures, `clean`, in turn. A run that reaches calls the
-// clean run never makes fails those in turn too, one failure each: a read or write that would
-// wait (poll), and every call after a folder the command may not read (EACCES it goes on from),
-// whose sharing it keeps on the file instead. Stops once `failed` says a check failed, so that one
-// fault does not bury the log.
+// clean run never makes fails those in turn too, with the failures FailuresAt gives: a read or
+// write that would wait (poll), and every call after a folder the command may not read (EACCES
+// it goes on from), whose sharing it keeps on the file instead. Stops once `failed` says a check
+// failed, so that one fault does not bury the log.
 FaultLoopCount FailEveryCallInTurn(const std::vector<SystemCall> &clean, const CheckedRun &run,
                                    const std::function<bool()> &failed);
