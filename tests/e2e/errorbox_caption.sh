@@ -26,11 +26,15 @@ xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
     || fail "openbox did not start"
 
 start_program
-window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
-sleep 1
+window=$(find_ready_window "Видеотека") || fail "no window captioned Видеотека"
 click_control "$window" 117 456 95 25            # "Записать в файл" before "Создать файл"
-box=$(find_window "$TITLE") || fail "no error box captioned $TITLE"
-sleep 0.5
+box=$(find_ready_window "$TITLE") || fail "no error box captioned $TITLE"
+photograph_box "$box" "$WORKDIR/box.png" || fail "the box was never drawn"
+# openbox frames the box before it maps it.
+for _ in $(seq 50); do
+    xprop -id "$box" _NET_FRAME_EXTENTS | grep -q '= ' && break
+    sleep 0.1
+done
 
 # The box's frame: its client area, and the borders and title bar openbox puts around it.
 eval "$(xwininfo -id "$box" | awk -F: '/Absolute upper-left X/ { print "X=" $2 }
@@ -50,8 +54,7 @@ whole=$(convert -font "$TITLE_FONT" -pointsize 8 -density 96 "label:$TITLE" \
 echo "box ${WIDTH} pixels wide; the title ${shown} pixels wide in its title bar, ${whole} whole"
 [ "$shown" -ge "$whole" ] || fail "the title bar shows only part of the title"
 
-xdotool key Return                               # OK
-sleep 0.5
+answer_error_box "$box" || fail "the box did not close on Enter"  # OK
 click_control "$window" 504 496 169 25           # "Закрыть"
 wait_exit || fail "the program did not end"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"

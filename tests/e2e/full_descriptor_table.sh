@@ -30,8 +30,7 @@ create_and_answer_box() {
 
 start_x_server
 start_program
-window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
-sleep 1
+window=$(find_ready_window "Видеотека") || fail "no window captioned Видеотека"
 
 read -r soft hard < <(prlimit --pid "$APP_PID" --nofile --noheadings --output SOFT,HARD)
 limit=$(first_free_descriptor)
@@ -41,7 +40,7 @@ prlimit --pid "$APP_PID" --nofile="$limit:$hard" || fail "cannot lower the descr
 create_and_answer_box "first box"
 # A resized window needs a new image of itself.
 xdotool windowsize --sync "$window" 800 600
-sleep 0.5
+settle "$window"
 create_and_answer_box "box after resizing"
 [ -e "$WORKDIR/exemple.text" ] && fail "exemple.text was made with no descriptor to spare"
 

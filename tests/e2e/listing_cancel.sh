@@ -16,8 +16,7 @@ start_x_server
 # Zero records from a hole: quick to make, and nothing to read from the disk.
 truncate -s $((RECORDS * 72)) "$WORKDIR/films.dat"
 start_program
-window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
-sleep 1
+window=$(find_ready_window "Видеотека") || fail "no window captioned Видеотека"
 
 # Cancels by the key or the button, clicks "Создать файл" and prints the milliseconds until
 # exemple.text exists. With a button to press, $1 gives the screen point of its middle.
@@ -48,7 +47,7 @@ click_control "$window" 197 200 121 21               # the title field
 type_text "films.dat"
 click_control "$window" 8 416 89 25                  # "Открыть файл"
 progress=$(find_window "Открытие файла") || fail "no progress window"
-sleep 0.5                                            # some rows listed
+settle "$progress"                                   # shown after half a second of listing
 
 eval "$(xdotool getwindowgeometry --shell "$progress")"
 # "Отмена" sits at the progress window's bottom right, 9 pixels in from either edge.

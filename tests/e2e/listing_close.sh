@@ -9,8 +9,7 @@ source "$(dirname "$0")/x11session.sh"
 start_x_server
 truncate -s $((1000000000 * 72)) "$WORKDIR/films.dat"
 start_program
-window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
-sleep 1
+window=$(find_ready_window "Видеотека") || fail "no window captioned Видеотека"
 
 click_control "$window" 197 200 121 21               # the title field
 type_text "films.dat"

@@ -28,7 +28,6 @@ for _ in $(seq 100); do
     sleep 0.2
 done
 [ "$(darkest_around $CLOSE_X $CLOSE_Y)" -ge 128 ] || fail "no progress window took the focus"
-sleep 1
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before the close"
 
 click_output $CLOSE_X $CLOSE_Y

@@ -29,11 +29,10 @@ start_limited() {
 start_x_server
 for run in 1 2 3 4 5; do
     start_limited
-    window=$(find_window "Видеотека") || {
+    window=$(find_ready_window "Видеотека") || {
         wait_exit || true
         fail "run $run: no window (exit code ${EXIT_CODE:-none})"
     }
-    sleep 1
     click_control "$window" $CLOSE
     wait_exit || fail "run $run: the program did not end"
     [ "$EXIT_CODE" = 0 ] || fail "run $run: exit code $EXIT_CODE"

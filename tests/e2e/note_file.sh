@@ -11,8 +11,7 @@ note_hex() { od -An -tx1 "$WORKDIR/exemple.text" | tr -s ' \n' ' ' | sed 's/^ //
 
 start_x_server
 start_program
-window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
-sleep 1
+window=$(find_ready_window "Видеотека") || fail "no window captioned Видеотека"
 
 # Typing through remapped keys now and then drops a character under load: type again then.
 for attempt in 1 2 3; do
@@ -28,9 +27,7 @@ done
 
 write
 box=$(find_window "videoteka") || fail "no error box captioned videoteka"
-xdotool windowfocus --sync "$box"; xdotool key Return
-sleep 0.5
-[ -z "$(xdotool search --onlyvisible --name '^videoteka$' 2>/dev/null)" ] || fail "the box stayed"
+answer_error_box "$box" || fail "the box stayed"
 
 create
 [ "$(stat -c %s "$WORKDIR/exemple.text")" = 0 ] || fail "Создать файл after the box did not empty the file"

@@ -42,8 +42,7 @@ truncate -s $((RECORDS * 72)) "$WORKDIR/films.dat"
 (cd "$WORKDIR" && exec env LC_ALL=C.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
     "$PROGRAM" </dev/null >"$WORKDIR/out.log" 2>&1) &
 APP_PID=$!
-window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
-sleep 1
+window=$(find_ready_window "Видеотека") || fail "no window captioned Видеотека"
 started_kib=$(awk '/^VmSize:/ { print $2 }' "/proc/$APP_PID/status")
 prlimit --pid "$APP_PID" --as=$(((started_kib + ROOM_MIB * 1024) * 1024))
 

@@ -25,8 +25,7 @@ truncate -s $((RECORDS * 72)) "$WORKDIR/films.dat"
 (cd "$WORKDIR" && exec env LC_ALL=C.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
     "$PROGRAM" </dev/null >"$WORKDIR/out.log" 2>&1) &
 APP_PID=$!
-window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
-sleep 1
+window=$(find_ready_window "Видеотека") || fail "no window captioned Видеотека"
 
 # The loaded table: five rows of five cells, answered whole.
 short=$("${CLIENT[@]}" all-cells) || fail "the request for every cell of the short table failed"

@@ -12,16 +12,14 @@ truncate -s $((1000000000 * 72)) "$WORKDIR/films.dat"
 for signal in TERM HUP INT; do
     # While the program waits for input.
     start_program
-    find_window "Видеотека" >/dev/null || fail "no window captioned Видеотека"
-    sleep 1
+    find_ready_window "Видеотека" >/dev/null || fail "no window captioned Видеотека"
     kill -s "$signal" "$APP_PID"
     wait_exit 30 || fail "SIG$signal: still running 30 s after the signal while idle"
     [ "$EXIT_CODE" = 0 ] || fail "SIG$signal while idle: exit code $EXIT_CODE"
 
     # While a listing shows its progress window.
     start_program
-    window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
-    sleep 1
+    window=$(find_ready_window "Видеотека") || fail "no window captioned Видеотека"
     click_control "$window" 197 200 121 21               # the title field
     type_text "films.dat"
     click_control "$window" 8 416 89 25                  # "Открыть файл"
@@ -35,8 +33,7 @@ done
 
 # While an error box shows: "Вывести в таблицу" with no note file.
 start_program
-window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
-sleep 1
+window=$(find_ready_window "Видеотека") || fail "no window captioned Видеотека"
 click_control "$window" 237 456 113 25                   # "Вывести в таблицу"
 find_window "videoteka" >/dev/null || fail "no error box"
 kill -s TERM "$APP_PID"

@@ -60,12 +60,15 @@ EOF
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
+# No ping reaches a Wayland client through the X server, and weston's output window answers none.
+# weston hands the program the pointer's moves, the clicks and the keys in the order the X server
+# gave them, so what follows an input needs no wait; what follows its effect waits on that.
+settle() { :; }
+
 # Moves the pointer to a point of the output, then presses and releases the left button.
 click_output() {
     xdotool mousemove --sync --window "$OUTPUT" "$1" "$2"
-    sleep 0.2
     xdotool click 1
-    sleep 0.3
 }
 
 # Photographs the whole output into file $1.

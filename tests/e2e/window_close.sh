@@ -7,8 +7,7 @@ source "$(dirname "$0")/x11session.sh"
 
 start_x_server
 start_program
-window=$(find_window "Видеотека") || fail "no window captioned Видеотека"
-sleep 1
+window=$(find_ready_window "Видеотека") || fail "no window captioned Видеотека"
 
 geometry=$(xdotool getwindowgeometry --shell "$window")
 eval "$geometry"

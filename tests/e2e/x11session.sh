@@ -58,6 +58,25 @@ find_window() {
     return 1
 }
 
+# Waits until the program behind window $1 has handled every event sent to it so far: it answers
+# a ping from its event loop (wait_idle, whose path is in $WAIT_IDLE). A window that goes meanwhile
+# has nothing left to handle.
+settle() {
+    [ -n "${WAIT_IDLE:-}" ] || fail "WAIT_IDLE does not name the wait_idle helper"
+    local status=0
+    "$WAIT_IDLE" "$1" || status=$?
+    [ "$status" = 0 ] || [ "$status" = 3 ] || fail "window $1 did not answer within 20 s"
+}
+
+# Prints the id of the first visible window named exactly $1 once the program has drawn it and
+# answers, waiting up to 20 s for each.
+find_ready_window() {
+    local id
+    id=$(find_window "$1") || return 1
+    settle "$id"
+    echo "$id"
+}
+
 # Moves the pointer to the screen's bottom left corner unless it stands there. xdotool's --sync waits for
 # the pointer to move, and waits out 15 s when it already stands where it is sent.
 move_pointer_away() {
@@ -75,10 +94,10 @@ click_pointer_at() {
     xdotool mousemove --sync "$@" click 1
 }
 
-# Clicks at a point of a window's client area.
+# Clicks at a point of a window's client area, and waits until the program has handled the click.
 click_at() {
     click_pointer_at --window "$1" "$2" "$3"
-    sleep 0.3
+    settle "$1"
 }
 
 # Clicks the middle of a control given by its client rectangle: window left top width height.
@@ -86,15 +105,16 @@ click_control() {
     click_at "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2))
 }
 
-# Types a text one character at a time: characters missing from the keymap are typed through a
-# remapped key, which loses characters when they come quickly.
+# Types a text one character at a time into the focused window: characters missing from the
+# keymap are typed through a remapped key, which loses characters when the next comes before the
+# program has handled the last.
 type_text() {
-    local text=$1 i
+    local text=$1 i focused
+    focused=$(xdotool getwindowfocus 2>/dev/null || true)
     for ((i = 0; i < ${#text}; i++)); do
         xdotool type --delay 80 "${text:i:1}"
-        sleep 0.08
+        settle "$focused"
     done
-    sleep 0.3
 }
 
 # Waits up to $1 seconds (20 unless given) for the program to end and sets EXIT_CODE to its exit
