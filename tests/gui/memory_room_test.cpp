@@ -86,9 +86,13 @@ TEST_F(MemoryRoom, BoxShowsWhenAnEventHasUsedUpTheMemory)
                       return std::string("cannot limit the address space");
 
                   QTimer::singleShot(0, [&] { hoard.TakeAllAndMore(); });
-                  QTest::qWait(100);  // the box is answered within it
+                  // The box shows from within the hoard's fill and is answered there.
+                  const bool answered = QTest::qWaitFor([&] {
+                      return !shownText.isEmpty() && QApplication::activeModalWidget() == nullptr;
+                  });
                   hoard.Free();
                   answer.stop();
+                  report.Check("a box shown and answered", answered);
                   report.Check("the box said so", shownText == QStringLiteral("Out of memory."));
                   report.Check("no box left", QApplication::activeModalWidget() == nullptr);
                   Click(form->Button4);  // "Создать файл": the window goes on

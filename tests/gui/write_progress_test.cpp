@@ -55,12 +55,11 @@ void TakeWaiting(int fd, QByteArray &into)
         into.append(chunk, got);
 }
 
-// The other end of the FIFO: a program that reads 4 KiB every two seconds, on a thread of its own
-// while the window's thread writes. A write that is not stopped within GiveUp finds the pipe
-// broken, so that a program that cannot be stopped fails the test instead of hanging it.
+// The other end of the FIFO: a program that reads 4 KiB each time the test steps it, on a thread
+// of its own while the window's thread writes. A write that is not stopped within GiveUp finds the
+// pipe broken, so that a program that cannot be stopped fails the test instead of hanging it.
 class SlowReader {
 public:
-    static constexpr auto Period = std::chrono::seconds(2);
     static constexpr auto GiveUp = std::chrono::seconds(20);
 
     explicit SlowReader(int fd) : fd_(fd), thread_([this] { Run(); }) {}
@@ -72,6 +71,16 @@ public:
     }
     SlowReader(const SlowReader &) = delete;
     SlowReader &operator=(const SlowReader &) = delete;
+
+    // Has the reader take one more chunk of what the pipe holds.
+    void Step()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            ++steps_;
+        }
+        wake_.notify_all();
+    }
 
     // Stops reading slowly and takes what is left in the pipe; everything read from the start.
     QByteArray Finish()
@@ -98,12 +107,15 @@ private:
     {
         const auto giveUp = std::chrono::steady_clock::now() + GiveUp;
         std::unique_lock lock(mutex_);
-        while (!wake_.wait_for(lock, Period, [this] { return stop_; })) {
-            if (std::chrono::steady_clock::now() > giveUp) {
+        while (true) {
+            if (!wake_.wait_until(lock, giveUp, [this] { return stop_ || steps_ > 0; })) {
                 close(fd_);
                 fd_ = -1;
                 return;
             }
+            if (stop_)
+                return;
+            --steps_;
             char chunk[4096];
             const ssize_t got = read(fd_, chunk, sizeof chunk);
             if (got > 0)
@@ -115,6 +127,7 @@ private:
     QByteArray got_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    int steps_ = 0;
     bool stop_ = false;
     std::thread thread_;
 };
@@ -163,7 +176,8 @@ protected:
     }
 
     // "Создать файл", a full pipe, then "Записать в файл" with the long title and the slow reader
-    // at the other end. Once the progress window shows bytes written, runs `act` on it. Returns
+    // at the other end, stepped once the progress window shows. Once the window shows bytes
+    // written, runs `act` on it. Returns
     // when the command has ended; `got` has the title's bytes the reader took.
     Sighting WriteAndThen(const std::function<void(QProgressDialog &)> &act, QByteArray &got)
     {
@@ -185,11 +199,19 @@ protected:
             if (seen.AfterMs >= 0)
                 seen.LongestPause = std::max(seen.LongestPause, now - lastTick);
             lastTick = now;
-            QProgressDialog *progress = ShownProgress();
-            if (!progress || acted)
+            // Once stopped, the write ends after the buffer that waits for the reader.
+            if (acted) {
+                reader->Step();
                 return;
-            if (seen.AfterMs < 0)
+            }
+            QProgressDialog *progress = ShownProgress();
+            if (!progress)
+                return;
+            // The reader takes its first chunk once the window has shown that nothing went in.
+            if (seen.AfterMs < 0) {
                 SightProgress(*progress, now, seen);
+                reader->Step();
+            }
             if (progress->labelText() == seen.Label)
                 return;
             seen.CountingLabel = progress->labelText();
