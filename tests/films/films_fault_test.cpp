@@ -60,7 +60,7 @@ std::vector<Scenario> Scenarios()
 {
     const auto list = [](bool readsAhead) {
         return [readsAhead](const QString &file, TextOutput &out) {
-            ListFilms(file, {FieldFormat::Tsv, false, readsAhead}, out);
+            ListFilms(file, {.Format = FieldFormat::Tsv, .ReadsAhead = readsAhead}, out);
         };
     };
     const auto check = [](const QString &file, TextOutput &out) { CheckFilms(file, out); };
