@@ -20,10 +20,12 @@ struct ListOptions {
     bool ReadsAhead = true;  // false: a regular file is read record by record too
 };
 
-// One line per whole record, the five texts as the window's table shows them. Stops where the
-// window's listing stops, after writing the lines before it.
+// One line per whole record, the five texts as the window's table shows them. A regular file
+// stops where the window's listing stops, a stream (the standard input, a pipe, a FIFO, a device)
+// at the end of its data, where a partial record is a failure; either after writing the lines
+// before it. Nothing is written before the file is open, the header included.
 void ListFilms(const QString &file, const ListOptions &options, TextOutput &out);
 
 // Writes each break of the record format with its record's number, then a summary line; returns
-// whether the file meets the format.
+// whether the file meets the format. A stream is read to the end of its data.
 bool CheckFilms(const QString &file, TextOutput &out);
