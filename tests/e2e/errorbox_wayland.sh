@@ -62,10 +62,37 @@ find_box() {
     fail "no error box came up"
 }
 
+# A digest of the output around point $1 $2, where the pointer stands when it is there.
+around_point() {
+    import -window "$OUTPUT" -crop "40x40+$(($1 - 10))+$(($2 - 10))" +repage png:- 2>/dev/null \
+        | identify -format '%#' - 2>/dev/null || true
+}
+
+# Waits up to 5 s for the output around point $1 $2 to differ from digest $3 and then hold still
+# from one photograph to the next: what the pointer brought there (itself, its new shape, a
+# button lit under it) drawn.
+wait_drawn_anew() {
+    local last="" now
+    for _ in $(seq 50); do
+        now=$(around_point "$1" "$2")
+        [ "$now" != "$3" ] && [ "$now" = "$last" ] && return 0
+        last=$now
+        sleep 0.1
+    done
+    return 1
+}
+
+# Moves the pointer to point $1 $2 of the output and waits for weston to draw it there.
+move_pointer_to() {
+    local before
+    before=$(around_point "$1" "$2")
+    xdotool mousemove --sync --window "$OUTPUT" "$1" "$2"
+    wait_drawn_anew "$1" "$2" "$before" || fail "the pointer was not drawn at $1,$2"
+}
+
 # The pointer over "Открыть файл", where it stands for every photograph: the photographs show it.
 park_pointer() {
-    xdotool mousemove --sync --window "$OUTPUT" $((CLIENT_X + 8 + 44)) $((CLIENT_Y + 416 + 12))
-    sleep 0.3
+    move_pointer_to $((CLIENT_X + 8 + 44)) $((CLIENT_Y + 416 + 12))
 }
 
 start_x_server
@@ -98,12 +125,14 @@ echo "darkest grey where maximize would be: $maximize; where minimize would be: 
 dx=$((CROSS_X < OUTPUT_WIDTH / 2 ? 40 : -40))
 dy=$((CROSS_Y < OUTPUT_HEIGHT / 2 ? 30 : -30))
 grab_x=$((CROSS_X - 3 * BUTTON_STEP))
-xdotool mousemove --sync --window "$OUTPUT" $grab_x $CROSS_Y mousedown 1
-sleep 0.3
+move_pointer_to $grab_x $CROSS_Y
+# The press has the program ask weston to move the box; weston's move takes the pointer, which
+# turns into its grabbing hand. The moves after it reach weston in order.
+grabbed=$(around_point $grab_x $CROSS_Y)
+xdotool mousedown 1
+wait_drawn_anew $grab_x $CROSS_Y "$grabbed" || fail "pressing the title bar did not start a move"
 xdotool mousemove --sync --window "$OUTPUT" $((grab_x + dx / 2)) $((CROSS_Y + dy / 2))
-sleep 0.2
 xdotool mousemove --sync --window "$OUTPUT" $((grab_x + dx)) $((CROSS_Y + dy))
-sleep 0.2
 xdotool mouseup 1
 park_pointer
 old_x=$CROSS_X
