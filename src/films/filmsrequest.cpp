@@ -13,17 +13,17 @@ namespace {
 const char *const ProgramName = "videoteka-films";
 
 enum class Option {
+    Title,
+    Genre,
+    Country,
+    Year,
+    Duration,
     Csv,
     Header,
     Numbers,
     OverTail,
     Wait,
     CodePage,
-    Title,
-    Genre,
-    Country,
-    Year,
-    Duration,
     Count
 };
 constexpr std::size_t OptionCount = static_cast<std::size_t>(Option::Count);
@@ -36,19 +36,17 @@ struct OptionSpec {
 };
 
 constexpr std::array<OptionSpec, OptionCount> Options = {{
-    {"csv", nullptr, "RFC 4180 CSV instead of tab-separated lines"},
-    {"header", nullptr, "a first line of column titles (import skips it)"},
-    {"numbers", nullptr, "start each line with its record's number, from 1"},
-    {"over-tail", nullptr, "write over a partial last record instead of refusing"},
-    {"wait", "SECONDS", "wait at most SECONDS (10) for another command writing FILE"},
-    {"code-page", "N",
-     "the texts' code page instead of the locale's: 1250 to 1258, 874, 932,\n"
-     "                      936, 949 or 950"},
     {"title", "T", "the title, at most 20 bytes in the code page"},
     {"genre", "G", "the genre, at most 20 bytes"},
     {"country", "C", "the country, at most 15 bytes"},
     {"year", "Y", "the year, 0 to 255 (years since 1900 in the sample list)"},
     {"duration", "D", "the running time: a number, NAN, INF or -INF"},
+    {"csv", nullptr, "RFC 4180 CSV instead of tab-separated lines"},
+    {"header", nullptr, "a first line of column titles (import skips it)"},
+    {"numbers", nullptr, "start each line with its record's number, from 1"},
+    {"over-tail", nullptr, "write over a partial last record instead of refusing"},
+    {"wait", "SECONDS", "wait at most SECONDS (10) for another command writing FILE"},
+    {"code-page", "N", "the texts' code page (1250-1258, 874, 932, 936, 949, 950)"},
 }};
 
 constexpr std::array<Option, 5> FieldOptions = {Option::Title, Option::Genre, Option::Country,
@@ -79,49 +77,48 @@ const std::array<CommandSpec, 6> &Commands()
     static const std::array<CommandSpec, 6> commands = {{
         {"list", FilmsCommand::List, "FILE", "[--csv] [--header] [--numbers] [--code-page N] FILE",
          "one line per record, as the window's table shows it",
-         "Writes one line per whole record: title, genre, country, year and duration, as the\n"
+         "Writes one line per whole record: title, genre, country, year and duration, as the "
          "window's table shows them. FILE \"-\" is the standard input; the standard input, a "
-         "pipe,\n"
-         "a FIFO or a device is read to its end.\n",
+         "pipe, a FIFO or a device is read to its end.",
          Set({Option::Csv, Option::Header, Option::Numbers, Option::CodePage}),
          "videoteka-films list --header --numbers films.dat"},
         {"add", FilmsCommand::Add, "FILE --title T --genre G --country C --year Y --duration D",
          "FILE --title T --genre G --country C --year Y --duration D [--over-tail] [--wait "
          "SECONDS] [--code-page N]",
          "append one record; makes FILE when missing",
-         "Appends one record made of the five texts after the last whole record of FILE, which\n"
-         "is made when missing. Every field is needed.\n",
+         "Appends one record made of the five texts after the last whole record of FILE, which "
+         "is made when missing. Every field is needed.",
          Set({Option::Title, Option::Genre, Option::Country, Option::Year, Option::Duration,
               Option::OverTail, Option::Wait, Option::CodePage}),
-         "videoteka-films add films.dat --title Сталкер --genre драма --country СССР --year 79 "
-         "--duration 163"},
+         "videoteka-films add films.dat --title Сталкер --genre драма \\\n"
+         "      --country СССР --year 79 --duration 163"},
         {"import", FilmsCommand::Import, "FILE [SOURCE]",
          "[--csv] [--header] [--over-tail] [--wait SECONDS] [--code-page N] FILE [SOURCE]",
-         "append one record per line of SOURCE (the standard input without it)",
-         "Appends one record per line of SOURCE, or of the standard input when SOURCE is absent\n"
-         "or \"-\": title, genre, country, year and duration, tab-separated or CSV. Every line is\n"
-         "checked first; with any bad line nothing is written.\n",
+         "append a record per line of SOURCE or the standard input",
+         "Appends one record per line of SOURCE, or of the standard input when SOURCE is absent "
+         "or \"-\": title, genre, country, year and duration, tab-separated or CSV. Every line is "
+         "checked first; with any bad line nothing is written.",
          Set({Option::Csv, Option::Header, Option::OverTail, Option::Wait, Option::CodePage}),
          "videoteka-films import --header films.dat films.tsv"},
         {"check", FilmsCommand::Check, "FILE", "FILE", "report every break of the record format",
-         "Reports every break of the record format with its record's number, then a summary\n"
-         "line; exits with 1 when there is one. FILE \"-\" is the standard input; a pipe, a FIFO\n"
-         "or a device is read to its end.\n",
+         "Reports every break of the record format with its record's number, then a summary "
+         "line; exits with 1 when there is one. FILE \"-\" is the standard input; a pipe, a FIFO "
+         "or a device is read to its end.",
          OptionSet(), "videoteka-films check films.dat"},
         {"set", FilmsCommand::Set,
          "FILE N [--title T] [--genre G] [--country C] [--year Y] [--duration D]",
          "FILE N [--title T] [--genre G] [--country C] [--year Y] [--duration D] [--wait "
          "SECONDS] [--code-page N]",
          "change the named fields of record N",
-         "Changes the fields given of record N (from 1, as list --numbers shows it) and keeps\n"
-         "every other byte of the record.\n",
+         "Changes the fields given of record N (from 1, as list --numbers shows it) and keeps "
+         "every other byte of the record.",
          Set({Option::Title, Option::Genre, Option::Country, Option::Year, Option::Duration,
               Option::Wait, Option::CodePage}),
          "videoteka-films set films.dat 3 --year 79"},
         {"remove", FilmsCommand::Remove, "FILE N|N-M...", "[--wait SECONDS] FILE N|N-M...",
          "take records out by number or range",
-         "Takes the records named out of FILE, by number (from 1) or range N-M, and keeps the\n"
-         "others in their order.\n",
+         "Takes the records named out of FILE, by number (from 1) or range N-M, and keeps the "
+         "others in their order.",
          Set({Option::Wait}), "videoteka-films remove films.dat 2 5-7"},
     }};
     return commands;
@@ -140,9 +137,9 @@ QString Latin(const char *text) { return QString::fromUtf8(text); }
 
 const QString CommandList = QStringLiteral("list, add, import, check, set or remove");
 
-const QString ExitStatus = QStringLiteral(
-    "Exit status: 0 done; 1 a failure, or check found a break; 2 a usage error; 128 + N ended\n"
-    "by signal N (141: the reader of the output has gone).\n");
+const QString ExitStatus =
+    QStringLiteral("Exit status: 0 done; 1 a failure, or check found a break; 2 a usage error;\n"
+                   "128 + N ended by signal N (141: the reader of the output has gone).\n");
 
 QString GeneralHelp()
 {
@@ -160,17 +157,49 @@ QString GeneralHelp()
     text += QStringLiteral("\nOptions:\n"
                            "  -h, --help     this text, or a command's with it\n"
                            "  -V, --version  the program's version\n\n"
-                           "\"%1 help COMMAND\" or \"%1 COMMAND --help\" shows a command's\n"
-                           "options and an example.\n")
+                           "\"%1 help COMMAND\" shows a command's options and an example.\n")
                 .arg(Latin(ProgramName));
     return text + ExitStatus;
 }
 
+// A text cut between words to the terminal's 80 columns, the lines after the first indented by
+// `indent`. An option stays with its value, and a bracketed group with itself.
+QString Wrapped(const QString &text, qsizetype indent)
+{
+    constexpr qsizetype Width = 80;
+    QStringList units;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const bool open = !units.isEmpty() && units.back().count(u'[') > units.back().count(u']');
+        const bool value = !units.isEmpty() && units.back().startsWith(QLatin1String("--"))
+                           && !units.back().contains(u' ') && word == word.toUpper()
+                           && word.front().isLetter();
+        if (open || value)
+            units.back() += u' ' + word;
+        else
+            units.append(word);
+    }
+    QString wrapped;
+    QString line;
+    for (const QString &unit : units) {
+        if (!line.trimmed().isEmpty() && line.size() + 1 + unit.size() > Width) {
+            wrapped += line + u'\n';
+            line = QString(indent, u' ');
+        } else if (!line.trimmed().isEmpty()) {
+            line += u' ';
+        }
+        line += unit;
+    }
+    return wrapped + line + u'\n';
+}
+
 QString CommandHelp(const CommandSpec &command)
 {
-    QString text = QStringLiteral("Usage: %1 %2 %3\n")
-                       .arg(Latin(ProgramName), Latin(command.Name), Latin(command.Synopsis));
-    text += Latin(command.Details);
+    // The usage's lines after the first under the text after "Usage: ".
+    QString text =
+        Wrapped(QStringLiteral("Usage: %1 %2 %3")
+                    .arg(Latin(ProgramName), Latin(command.Name), Latin(command.Synopsis)),
+                7);
+    text += Wrapped(Latin(command.Details), 0);
     text += QStringLiteral("\nOptions:\n");
     for (std::size_t i = 0; i < OptionCount; ++i) {
         if (!command.Takes.test(i))

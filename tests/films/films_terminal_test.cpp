@@ -464,6 +464,8 @@ TEST_F(FilmsTerminal, HelpIsTheProgramsOwnForEachCommand)
         EXPECT_TRUE(help.Out.contains("\nExample:\n  videoteka-films " + QByteArray(command)));
         EXPECT_TRUE(help.Out.contains("Exit status:"));
         EXPECT_EQ(Shell(QStringLiteral("\"$FILMS\" %1 --help").arg(name)).Out, help.Out);
+        for (const QString &line : QString::fromUtf8(help.Out).split(u'\n'))
+            EXPECT_LE(line.size(), 80) << line.toStdString();
         EXPECT_TRUE(general.Out.contains("\n  " + QByteArray(command) + " "));
     }
     EXPECT_TRUE(Shell(QStringLiteral("\"$FILMS\" help list")).Out.contains("--numbers"));
@@ -535,7 +537,12 @@ TEST_F(FilmsTerminal, TheManualPagesAgreeWithTheHelp)
     for (const char *command : {"list", "add", "import", "check", "set", "remove"}) {
         const QByteArray help =
             Shell(QStringLiteral("\"$FILMS\" help ") + QLatin1String(command)).Out;
-        usages.append(QString::fromUtf8(help.left(help.indexOf('\n'))).mid(7));  // "Usage: "
+        // "Usage: " and its lines, the ones after the first indented under it.
+        const QStringList lines = QString::fromUtf8(help).split(u'\n');
+        QString usage = lines.front().mid(7);
+        for (qsizetype i = 1; i < lines.size() && lines[i].startsWith(QString(7, u' ')); ++i)
+            usage += u' ' + lines[i].trimmed();
+        usages.append(usage);
     }
     usages.append(QStringLiteral("videoteka-films help [COMMAND]"));
     usages.append(QStringLiteral("videoteka-films [-h|--help|-V|--version]"));
