@@ -3,14 +3,17 @@
 #include "bytesource.h"
 #include "codepage.h"
 #include "decimalseparator.h"
+#include "decodingsource.h"
 #include "filmserror.h"
 #include "hosterrors.h"
 #include "hostfile.h"
+#include "importlines.h"
 #include "interruption.h"
 #include "progressbar.h"
 #include "recordappend.h"
 #include "recordencoder.h"
 #include "stagedrecords.h"
+#include "yearbase.h"
 
 #include <QFileInfo>
 
@@ -36,47 +39,73 @@ std::unique_ptr<RecordFileWrite> TakeIfThere(const QString &file, std::chrono::m
     }
 }
 
+// Encodes the film's texts, fitting a text the code page lacks a character of as Windows does,
+// and naming the likely encoding of a text that is not UTF-8.
+std::optional<FieldProblem> EncodeFilm(const RecordEncoder &encoder,
+                                       std::array<std::string_view, 5> texts, TFilm &film)
+{
+    std::optional<FieldProblem> problem = encoder.Encode(texts, film);
+    if (problem && problem->CharacterNotHeld) {
+        const auto field = static_cast<std::size_t>(problem->Field);
+        const std::optional<QString> fitted = encoder.Fitted(
+            QString::fromUtf8(texts[field].data(), static_cast<qsizetype>(texts[field].size())));
+        if (fitted) {
+            const QByteArray utf8 = fitted->toUtf8();
+            texts[field] =
+                std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            if (auto again = EncodeFilm(encoder, texts, film); !again)
+                return again;
+        }
+    }
+    if (problem && problem->NotUtf8) {
+        const std::string hint =
+            LikelyEncodingHint(texts[static_cast<std::size_t>(problem->Field)]);
+        if (!hint.empty())
+            problem->Why += "; " + hint;
+    }
+    return problem;
+}
+
 // Reads every line into `staged`; raises FilmsError naming the bad lines when there are any.
 void StageLines(ByteSource &source, const QString &sourceName, const QString &file,
                 const ImportOptions &options, StagedRecords &staged)
 {
     const RecordEncoder encoder(AnsiCodePage(), DecimalSeparator());
-    DelimitedReader reader(source, options.Format);
-    std::vector<std::string_view> fields;
-    std::string error;
+    // A byte-order mark is skipped, and another encoding read as what it is.
+    DecodingSource text(source, options.Encoding, sourceName);
+    ImportLines lines(text, {options.Format, options.Delimiter, options.Header, options.Columns,
+                             options.YearBase});
+    std::array<std::string_view, 5> texts;
+    std::string why;
     QString problems;
     int bad = 0;
-    const auto complain = [&](long long line, const std::string &why) {
+    const auto complain = [&](long long line, const std::string &reason) {
         if (++bad <= BadLinesShown)
             problems += QStringLiteral("%1: line %2: %3.\n")
                             .arg(sourceName)
                             .arg(line)
-                            .arg(QString::fromStdString(why));
+                            .arg(QString::fromStdString(reason));
     };
     ProgressBar bar("reading", 0);
-    bool first = true;
     TFilm film{};
-    while (reader.Next(fields, error)) {
-        bar.Step(static_cast<std::int64_t>(reader.Position()));
-        if (std::exchange(first, false) && options.Header)
-            continue;
-        if (fields.size() != FilmColumnCount) {
-            complain(reader.LineNumber(),
-                     std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields")
-                         + " where a film has 5 (title, genre, country, year, duration)");
+    bool more = true;
+    while (more) {
+        more = lines.Next(texts, why);
+        bar.Step(static_cast<std::int64_t>(lines.Position()));
+        if (!why.empty()) {
+            complain(lines.LineNumber(), why);
             continue;
         }
-        if (const auto problem =
-                encoder.Encode({fields[0], fields[1], fields[2], fields[3], fields[4]}, film)) {
-            complain(reader.LineNumber(),
+        if (!more)
+            break;
+        if (const auto problem = EncodeFilm(encoder, texts, film)) {
+            complain(lines.LineNumber(),
                      std::string(FieldName(problem->Field)) + ": " + problem->Why);
             continue;
         }
         if (bad == 0)
             staged.Add(film);
     }
-    if (!error.empty())
-        complain(reader.LineNumber(), error);
     if (bad > BadLinesShown)
         problems +=
             QStringLiteral("%1: %2 more bad %3.\n")
@@ -126,8 +155,8 @@ std::int64_t ImportFilms(const QString &file, ByteSource &source, const QString 
     return Import(file, std::move(write), staged, source, sourceName, options);
 }
 
-void AddFilm(const QString &file, const std::array<QString, 5> &texts, bool overTail,
-             std::chrono::milliseconds wait)
+std::optional<TFilm> FilmFromTexts(const std::array<QString, 5> &texts, std::optional<int> yearBase,
+                                   QString &why)
 {
     const RecordEncoder encoder(AnsiCodePage(), DecimalSeparator());
     std::array<QByteArray, FilmColumnCount> utf8;
@@ -136,14 +165,34 @@ void AddFilm(const QString &file, const std::array<QString, 5> &texts, bool over
         utf8[i] = texts[i].toUtf8();
         views[i] = std::string_view(utf8[i].constData(), static_cast<std::size_t>(utf8[i].size()));
     }
+    std::string year;
+    if (yearBase) {
+        if (auto problem = TakeYearBase(views[3], *yearBase, year)) {
+            why = QStringLiteral("--year: ") + QString::fromStdString(*problem);
+            return std::nullopt;
+        }
+        views[3] = year;
+    }
     TFilm film{};
-    if (const auto problem = encoder.Encode(views, film))
-        throw FilmsError(QStringLiteral("--%1: %2; %3: nothing was written.")
-                             .arg(QLatin1String(FieldName(problem->Field)),
-                                  QString::fromStdString(problem->Why), file));
+    if (const auto problem = EncodeFilm(encoder, views, film)) {
+        why = QStringLiteral("--%1: %2")
+                  .arg(QLatin1String(FieldName(problem->Field)),
+                       QString::fromStdString(problem->Why));
+        return std::nullopt;
+    }
+    return film;
+}
+
+void AddFilm(const QString &file, const std::array<QString, 5> &texts, bool overTail,
+             std::chrono::milliseconds wait, std::optional<int> yearBase)
+{
+    QString why;
+    const std::optional<TFilm> film = FilmFromTexts(texts, yearBase, why);
+    if (!film)
+        throw FilmsError(QStringLiteral("%1; %2: nothing was written.").arg(why, file));
     std::unique_ptr<RecordFileWrite> write = TakeIfThere(file, wait);
     StagedRecords staged(file);
-    staged.Add(film);
+    staged.Add(*film);
     staged.Finish();
     AppendStaged(file, write.get(), staged, {overTail, wait, {}});
 }

@@ -13,10 +13,10 @@ static_assert(DelimitedReader::MaxLineBytes == 65536);
 // A line and the rest after it always fit, with a large read to spare.
 static_assert(DelimitedReader::BufferBytes >= 4 * DelimitedReader::MaxLineBytes);
 
-bool NeedsQuotes(QStringView text)
+bool NeedsQuotes(QStringView text, char delimiter)
 {
     for (const QChar c : text) {
-        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r')
+        if (c == QLatin1Char(delimiter) || c == u'"' || c == u'\n' || c == u'\r')
             return true;
     }
     return false;
@@ -24,11 +24,12 @@ bool NeedsQuotes(QStringView text)
 
 }  // namespace
 
-void AppendField(std::string &line, QStringView text, FieldFormat format, bool first)
+void AppendField(std::string &line, QStringView text, FieldFormat format, bool first,
+                 char delimiter)
 {
     if (!first)
-        line.push_back(format == FieldFormat::Csv ? ',' : '\t');
-    if (format == FieldFormat::Tsv || !NeedsQuotes(text)) {
+        line.push_back(format == FieldFormat::Csv ? delimiter : '\t');
+    if (format != FieldFormat::Csv || !NeedsQuotes(text, delimiter)) {
         AppendUtf8(line, text);
         return;
     }
@@ -45,8 +46,9 @@ void AppendField(std::string &line, QStringView text, FieldFormat format, bool f
     line.push_back('"');
 }
 
-DelimitedReader::DelimitedReader(ByteSource &source, FieldFormat format)
-    : source_(source), format_(format), buffer_(std::make_unique_for_overwrite<char[]>(BufferBytes))
+DelimitedReader::DelimitedReader(ByteSource &source, FieldFormat format, char delimiter)
+    : source_(source), format_(format), delimiter_(delimiter),
+      buffer_(std::make_unique_for_overwrite<char[]>(BufferBytes))
 {
 }
 
@@ -58,7 +60,7 @@ bool DelimitedReader::Next(std::vector<std::string_view> &fields, std::string &e
         char *const line = buffer_.get() + begin_;
         const std::size_t held = end_ - begin_;
         const bool found =
-            format_ == FieldFormat::Tsv ? FindTsvEnd(line, held) : FindCsvEnd(line, held);
+            format_ == FieldFormat::Csv ? FindCsvEnd(line, held) : FindTsvEnd(line, held);
         if (found) {
             if (lineEnd_ > MaxLineBytes)
                 return Refuse(error, TooLong);
@@ -80,10 +82,10 @@ bool DelimitedReader::Next(std::vector<std::string_view> &fields, std::string &e
     char *const line = buffer_.get() + begin_;
     line_ = nextLine_;
     nextLine_ += innerBreaks_ + 1;
-    if (format_ == FieldFormat::Tsv)
-        SplitTsv(line, fields);
-    else
+    if (format_ == FieldFormat::Csv)
         SplitCsv(line, fields);
+    else
+        SplitTsv(line, fields);
     const std::size_t used = std::min(lineEnd_ + 1, end_ - begin_);
     begin_ += used;
     position_ += used;
@@ -136,6 +138,10 @@ void DelimitedReader::SplitTsv(char *line, std::vector<std::string_view> &fields
     if (end != 0 && line[end - 1] == '\r')
         --end;
     fields.clear();
+    if (format_ == FieldFormat::Json) {  // the line is the object
+        fields.emplace_back(line, end);
+        return;
+    }
     const char *start = line;
     const char *const stop = line + end;
     for (;;) {
@@ -178,9 +184,9 @@ bool DelimitedReader::FindCsvEnd(const char *line, std::size_t held)
             }
             break;
         case CsvState::Plain: {
-            // Quotes past a field's start are text: only a comma or a line break ends it.
+            // Quotes past a field's start are text: only the delimiter or a line break ends it.
             const std::size_t lineBreak = NextBreak(line, at, held);
-            if (const void *comma = std::memchr(line + at, ',', lineBreak - at)) {
+            if (const void *comma = std::memchr(line + at, delimiter_, lineBreak - at)) {
                 const auto end = static_cast<std::size_t>(static_cast<const char *>(comma) - line);
                 spans_.push_back({fieldStart_, close_, end});
                 at = end + 1;

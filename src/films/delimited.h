@@ -11,13 +11,15 @@
 
 class ByteSource;
 
-// Lines of fields: tab-separated (one line per record, fields as they are) or CSV (RFC 4180:
-// fields holding a comma, a quote or a line break are quoted, quotes doubled).
+// Lines of fields: tab-separated (one line per record, fields as they are), CSV (RFC 4180:
+// fields holding the delimiter, a comma unless told otherwise, a quote or a line break are
+// quoted, quotes doubled), or JSON Lines (one object a line, read as the line's one field).
 
-enum class FieldFormat { Tsv, Csv };
+enum class FieldFormat { Tsv, Csv, Json };
 
 // Appends one field, in UTF-8, with the separator before it unless it is the first.
-void AppendField(std::string &line, QStringView text, FieldFormat format, bool first);
+void AppendField(std::string &line, QStringView text, FieldFormat format, bool first,
+                 char delimiter = ',');
 
 // Reads the lines of a UTF-8 text one by one, from a source of any size in one buffer. A last
 // line without its line break counts; an empty text, or the empty rest after a last line break,
@@ -31,7 +33,9 @@ public:
     // How much is read from the source at a time, at most.
     static constexpr std::size_t BufferBytes = std::size_t{1} << 20;
 
-    DelimitedReader(ByteSource &source, FieldFormat format);
+    // `delimiter`: what separates CSV fields (an ASCII character other than a quote or a line
+    // break: ";" as spreadsheets save for locales whose decimal separator is ",", a tab, "|").
+    DelimitedReader(ByteSource &source, FieldFormat format, char delimiter = ',');
 
     // The next line's fields, valid until the next call; false at the end. A line longer than
     // MaxLineBytes, or a CSV line whose quoted field is never closed, sets `error` and ends the
@@ -64,6 +68,7 @@ private:
 
     ByteSource &source_;
     FieldFormat format_;
+    char delimiter_;
     std::unique_ptr<char[]> buffer_;
     // The bytes read and not yet given as lines: [begin_, end_) of the buffer.
     std::size_t begin_ = 0;

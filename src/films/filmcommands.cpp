@@ -9,6 +9,7 @@
 #include "film.h"
 #include "filmlines.h"
 #include "filmserror.h"
+#include "filmworkbook.h"
 #include "hosterrors.h"
 #include "hostfile.h"
 #include "numbertext.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,14 @@ struct ListingSlot {
     RecordSlot Slot;
     ~ListingSlot() { AssignName(Slot, QString()); }
 };
+
+std::array<QString, FilmColumnCount> WorkbookHeaders()
+{
+    std::array<QString, FilmColumnCount> headers;
+    for (int column = 0; column < FilmColumnCount; ++column)
+        headers[std::size_t(column)] = FilmHeaderText(column);
+    return headers;
+}
 
 QString PartialLast(std::int64_t records, std::size_t bytes)
 {
@@ -129,17 +139,38 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
     RecordInput input;
     OpenRecordInput(file, input);
     // Only once the file is open: a file that fails gets no header either.
-    if (options.Header) {
+    if (options.Bom && options.Workbook.isEmpty())
+        out.Write(std::string_view("\xEF\xBB\xBF"));
+    if (options.Header && options.Workbook.isEmpty()) {
         std::string line;
         if (options.Numbers)
-            AppendField(line, u"№", options.Format, true);
+            AppendField(line, u"№", options.Format, true, options.Delimiter);
         for (int column = 0; column < FilmColumnCount; ++column)
             AppendField(line, FilmHeaderText(column), options.Format,
-                        column == 0 && !options.Numbers);
+                        column == 0 && !options.Numbers, options.Delimiter);
         line.push_back('\n');
         out.Write(line);
     }
-    FilmLines lines(AnsiCodePage(), DecimalSeparator(), options.Format, options.Numbers);
+    const QChar separator = DecimalSeparator();
+    FilmLines lines(AnsiCodePage(), separator, options.Format, options.Numbers, options.Delimiter,
+                    options.YearBase, options.Exact);
+    std::optional<FilmWorkbook> workbook;
+    if (!options.Workbook.isEmpty())
+        workbook.emplace(options.Workbook, WorkbookHeaders());
+    FilmCellBuffer cell;
+    // Each record goes out as its line, or into the workbook as its row.
+    const auto put = [&](const TFilm &film, std::int64_t number) {
+        if (!workbook) {
+            PutLine(out, lines, film, number);
+            return;
+        }
+        std::array<QString, FilmColumnCount> texts;
+        for (int column = 0; column < FilmColumnCount; ++column)
+            texts[std::size_t(column)] = FilmCellText(film, column, cell, separator).toString();
+        const int year = int{film.Year} + options.YearBase;
+        texts[3] = QString::number(year);
+        workbook->AddFilm(texts, year, film.Duration);
+    };
     std::int64_t number = 0;
     TFilm film{};
     const auto fail = [&](const Exception &error) {
@@ -157,7 +188,7 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
             for (std::size_t i = 0; i < whole; ++i) {
                 std::memcpy(&film, blocks.Record(i), RecordSize);
                 try {
-                    PutLine(out, lines, film, number + 1);
+                    put(film, number + 1);
                 } catch (const Exception &error) {
                     throw fail(error);
                 }
@@ -170,6 +201,8 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
         if (blocks.Left() != 0)
             throw FilmsError(input.Name + QStringLiteral(": ") + PartialLast(number, blocks.Left())
                              + QLatin1Char('.'));
+        if (workbook)
+            workbook->Finish();
         return;
     }
     ListingSlot listing;
@@ -180,7 +213,7 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
     ProgressBar bar("listing", RecordsToCome(slot));
     try {
         ListFilmRecords(slot, film, [&] {
-            PutLine(out, lines, film, number + 1);
+            put(film, number + 1);
             bar.Step(++number);  // only a record whose line is out counts as listed
             return true;
         });
@@ -196,6 +229,8 @@ void ListFilms(const QString &file, const ListOptions &options, TextOutput &out)
     }
     bar.Clear();
     out.Flush();
+    if (workbook)
+        workbook->Finish();
 }
 
 bool CheckFilms(const QString &file, TextOutput &out)

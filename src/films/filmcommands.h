@@ -18,6 +18,11 @@ struct ListOptions {
     bool Header = false;
     bool Numbers = false;    // each line starts with its record's number, from 1
     bool ReadsAhead = true;  // false: a regular file is read record by record too
+    char Delimiter = ',';    // of CSV fields
+    int YearBase = 0;        // added to each year's byte
+    bool Exact = false;      // durations that read back to the same bits
+    bool Bom = false;        // a UTF-8 byte-order mark first, for spreadsheets that need it
+    QString Workbook{};      // when given, the films go into this workbook (.xlsx) instead
 };
 
 // One line per whole record, the five texts as the window's table shows them. A regular file

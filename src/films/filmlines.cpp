@@ -1,6 +1,9 @@
 #include "filmlines.h"
 
 #include "codepage.h"
+#include "exactduration.h"
+#include "exceptions.h"
+#include "jsonlines.h"
 #include "numbertext.h"
 #include "textoutput.h"
 
@@ -14,8 +17,6 @@ namespace {
 
 constexpr std::size_t TextOffsets[] = {offsetof(TFilm, Title), offsetof(TFilm, Genre),
                                        offsetof(TFilm, Country)};
-
-bool QuotedInCsv(char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
 
 // Moves the field written at [start, end) into quotes, its quotes doubled; returns its new end.
 char *Quote(char *start, char *end)
@@ -35,10 +36,12 @@ char *Quote(char *start, char *end)
 
 }  // namespace
 
-FilmLines::FilmLines(const CodePage &page, QChar separator, FieldFormat format, bool numbers)
-    : separator_(separator), format_(format), numbers_(numbers), multiByte_(page.IsMultiByte())
+FilmLines::FilmLines(const CodePage &page, QChar separator, FieldFormat format, bool numbers,
+                     char delimiter, int yearBase, bool exact)
+    : separator_(separator), format_(format), numbers_(numbers), delimiter_(delimiter),
+      yearBase_(yearBase), exact_(exact), multiByte_(page.IsMultiByte())
 {
-    if (multiByte_)
+    if (multiByte_ || format_ == FieldFormat::Json)
         return;
     for (int byte = 0; byte < 256; ++byte) {
         const char c = static_cast<char>(byte);
@@ -47,7 +50,8 @@ FilmLines::FilmLines(const CodePage &page, QChar separator, FieldFormat format, 
         const auto index = static_cast<std::size_t>(byte);
         std::memcpy(utf8_[index].data(), text.data(), std::min<std::size_t>(text.size(), 3));
         utf8_[index][3] = static_cast<char>(text.size());
-        quotes_[index] = std::any_of(text.begin(), text.end(), QuotedInCsv);
+        quotes_[index] =
+            std::any_of(text.begin(), text.end(), [this](char c) { return QuotedInCsv(c); });
     }
 }
 
@@ -70,6 +74,13 @@ char *FilmLines::WriteText(char *at, const std::uint8_t *record, std::size_t off
 
 char *FilmLines::WriteDuration(char *at, double duration) const
 {
+    if (exact_) {
+        // A signalling NaN has no text here either: the listing stops at it as the window's does.
+        if (IsSignallingNan(duration))
+            throw EInvalidOp();
+        const std::string text = ExactDurationText(duration);
+        return std::copy(text.begin(), text.end(), at);
+    }
     std::array<QChar, NumberTextRoom> chars;
     const int size = PutGeneralNumber(duration, chars.data(), separator_);
     char *const start = at;
@@ -85,36 +96,57 @@ char *FilmLines::WriteDuration(char *at, double duration) const
         at = std::copy(text.begin(), text.end(), start);
     }
     // A locale whose separator is a comma makes a CSV field of it quoted.
-    if (format_ == FieldFormat::Csv && std::any_of(start, at, QuotedInCsv))
+    if (format_ == FieldFormat::Csv
+        && std::any_of(start, at, [this](char c) { return QuotedInCsv(c); }))
         return Quote(start, at);
     return at;
 }
 
-char *FilmLines::WriteSlow(char *at, const TFilm &film)
+char *FilmLines::WriteSlow(char *at, const TFilm &film, std::int64_t number)
 {
+    std::array<QString, FilmColumnCount> texts;
+    for (int column = 0; column < 3; ++column)
+        texts[std::size_t(column)] = FilmCellText(film, column, cell_, separator_).toString();
+    texts[3] = QString::number(int{film.Year} + yearBase_);
+    if (exact_) {
+        if (IsSignallingNan(film.Duration))
+            throw EInvalidOp();
+        texts[4] = QString::fromStdString(ExactDurationText(film.Duration));
+    } else {
+        texts[4] = FilmCellText(film, 4, cell_, separator_).toString();
+    }
     std::string line;
-    for (int column = 0; column < FilmColumnCount; ++column)
-        AppendField(line, FilmCellText(film, column, cell_, separator_), format_, column == 0);
+    if (format_ == FieldFormat::Json) {
+        AppendJsonLine(line, {texts[0], texts[1], texts[2], texts[3], texts[4]},
+                       numbers_ ? number : 0);
+        return std::copy(line.begin(), line.end() - 1, at);  // its "\n" comes after
+    }
+    if (numbers_) {
+        line = std::to_string(number);
+        line.push_back(Separator());
+    }
+    for (std::size_t column = 0; column < texts.size(); ++column)
+        AppendField(line, texts[column], format_, column == 0, delimiter_);
     return std::copy(line.begin(), line.end(), at);
 }
 
 char *FilmLines::Write(char *at, const TFilm &film, std::int64_t number)
 {
+    if (multiByte_ || format_ == FieldFormat::Json) {
+        at = WriteSlow(at, film, number);
+        *at++ = '\n';
+        return at;
+    }
     if (numbers_) {
         at = std::to_chars(at, at + 20, number).ptr;
         *at++ = Separator();
-    }
-    if (multiByte_) {
-        at = WriteSlow(at, film);
-        *at++ = '\n';
-        return at;
     }
     const auto *const record = reinterpret_cast<const std::uint8_t *>(&film);
     for (const std::size_t offset : TextOffsets) {
         at = WriteText(at, record, offset);
         *at++ = Separator();
     }
-    at = std::to_chars(at, at + 3, unsigned{film.Year}).ptr;
+    at = std::to_chars(at, at + 4, int{film.Year} + yearBase_).ptr;
     *at++ = Separator();
     double duration = 0;
     std::memcpy(&duration, &film.Duration, sizeof duration);

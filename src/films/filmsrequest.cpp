@@ -1,6 +1,7 @@
 #include "filmsrequest.h"
 
 #include "codepage.h"
+#include "decodingsource.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,16 @@ enum class Option {
     Year,
     Duration,
     Csv,
+    Tsv,
+    Delimiter,
+    Json,
+    Xlsx,
     Header,
+    Columns,
+    Encoding,
+    YearBase,
+    Exact,
+    Bom,
     Numbers,
     OverTail,
     Wait,
@@ -42,7 +52,16 @@ constexpr std::array<OptionSpec, OptionCount> Options = {{
     {"year", "Y", "the year, 0 to 255 (years since 1900 in the sample list)"},
     {"duration", "D", "the running time: a number, NAN, INF or -INF"},
     {"csv", nullptr, "RFC 4180 CSV instead of tab-separated lines"},
-    {"header", nullptr, "a first line of column titles (import skips it)"},
+    {"tsv", nullptr, "tab-separated lines, as without --csv"},
+    {"delimiter", "C", "CSV with C between fields: ';', '|', tab; also -d C"},
+    {"json", nullptr, "JSON Lines: one object a line, its fields by name"},
+    {"xlsx", "OUT", "a workbook OUT for LibreOffice Calc and Excel instead"},
+    {"header", nullptr, "a first line of column titles, taken by name"},
+    {"columns", "A,B,C,D,E", "the columns of the five fields: titles or numbers"},
+    {"encoding", "NAME", "the source's encoding: windows-1251, KOI8-R, UTF-16"},
+    {"year-base", "N", "years counted from N: 1972 kept as 72 with 1900"},
+    {"exact", nullptr, "durations that import reads back to the same bits"},
+    {"bom", nullptr, "a UTF-8 byte-order mark first, for spreadsheets"},
     {"numbers", nullptr, "start each line with its record's number, from 1"},
     {"over-tail", nullptr, "write over a partial last record instead of refusing"},
     {"wait", "SECONDS", "wait at most SECONDS (10) for another command writing FILE"},
@@ -75,30 +94,37 @@ struct CommandSpec {
 const std::array<CommandSpec, 6> &Commands()
 {
     static const std::array<CommandSpec, 6> commands = {{
-        {"list", FilmsCommand::List, "FILE", "[--csv] [--header] [--numbers] [--code-page N] FILE",
+        {"list", FilmsCommand::List, "FILE",
+         "[--csv|--tsv|--json|--delimiter C|--xlsx OUT] [--header] [--numbers] [--exact] [--bom] "
+         "[--year-base N] [--code-page N] FILE",
          "one line per record, as the window's table shows it",
          "Writes one line per whole record: title, genre, country, year and duration, as the "
          "window's table shows them. FILE \"-\" is the standard input; the standard input, a "
          "pipe, a FIFO or a device is read to its end.",
-         Set({Option::Csv, Option::Header, Option::Numbers, Option::CodePage}),
+         Set({Option::Csv, Option::Tsv, Option::Delimiter, Option::Json, Option::Xlsx,
+              Option::Header, Option::Numbers, Option::Exact, Option::Bom, Option::YearBase,
+              Option::CodePage}),
          "videoteka-films list --header --numbers films.dat"},
         {"add", FilmsCommand::Add, "FILE --title T --genre G --country C --year Y --duration D",
-         "FILE --title T --genre G --country C --year Y --duration D [--over-tail] [--wait "
-         "SECONDS] [--code-page N]",
+         "FILE --title T --genre G --country C --year Y --duration D [--year-base N] "
+         "[--over-tail] [--wait SECONDS] [--code-page N]",
          "append one record; makes FILE when missing",
          "Appends one record made of the five texts after the last whole record of FILE, which "
          "is made when missing. Every field is needed.",
          Set({Option::Title, Option::Genre, Option::Country, Option::Year, Option::Duration,
-              Option::OverTail, Option::Wait, Option::CodePage}),
+              Option::YearBase, Option::OverTail, Option::Wait, Option::CodePage}),
          "videoteka-films add films.dat --title Сталкер --genre драма \\\n"
          "      --country СССР --year 79 --duration 163"},
         {"import", FilmsCommand::Import, "FILE [SOURCE]",
-         "[--csv] [--header] [--over-tail] [--wait SECONDS] [--code-page N] FILE [SOURCE]",
+         "[--csv|--tsv|--json|--delimiter C] [--header] [--columns A,B,C,D,E] [--encoding NAME] "
+         "[--year-base N] [--over-tail] [--wait SECONDS] [--code-page N] FILE [SOURCE]",
          "append a record per line of SOURCE or the standard input",
          "Appends one record per line of SOURCE, or of the standard input when SOURCE is absent "
          "or \"-\": title, genre, country, year and duration, tab-separated or CSV. Every line is "
          "checked first; with any bad line nothing is written.",
-         Set({Option::Csv, Option::Header, Option::OverTail, Option::Wait, Option::CodePage}),
+         Set({Option::Csv, Option::Tsv, Option::Delimiter, Option::Json, Option::Header,
+              Option::Columns, Option::Encoding, Option::YearBase, Option::OverTail, Option::Wait,
+              Option::CodePage}),
          "videoteka-films import --header films.dat films.tsv"},
         {"check", FilmsCommand::Check, "FILE", "FILE", "report every break of the record format",
          "Reports every break of the record format with its record's number, then a summary "
@@ -107,13 +133,13 @@ const std::array<CommandSpec, 6> &Commands()
          OptionSet(), "videoteka-films check films.dat"},
         {"set", FilmsCommand::Set,
          "FILE N [--title T] [--genre G] [--country C] [--year Y] [--duration D]",
-         "FILE N [--title T] [--genre G] [--country C] [--year Y] [--duration D] [--wait "
-         "SECONDS] [--code-page N]",
+         "FILE N [--title T] [--genre G] [--country C] [--year Y] [--duration D] [--year-base N] "
+         "[--wait SECONDS] [--code-page N]",
          "change the named fields of record N",
          "Changes the fields given of record N (from 1, as list --numbers shows it) and keeps "
          "every other byte of the record.",
          Set({Option::Title, Option::Genre, Option::Country, Option::Year, Option::Duration,
-              Option::Wait, Option::CodePage}),
+              Option::YearBase, Option::Wait, Option::CodePage}),
          "videoteka-films set films.dat 3 --year 79"},
         {"remove", FilmsCommand::Remove, "FILE N|N-M...", "[--wait SECONDS] FILE N|N-M...",
          "take records out by number or range",
@@ -281,6 +307,23 @@ Split SplitArguments(const QStringList &arguments)
             continue;
         }
         const qsizetype equals = argument.indexOf(u'=');
+        // "-d C" and "-dC" are "--delimiter C".
+        if (argument.startsWith(QLatin1String("-d"))) {
+            const auto index = static_cast<std::size_t>(Option::Delimiter);
+            if (split.Values[index]) {
+                split.Problem = QStringLiteral("--delimiter is given twice");
+                return split;
+            }
+            if (argument.size() > 2) {
+                split.Values[index] = argument.sliced(2);
+            } else if (at + 1 < arguments.size()) {
+                split.Values[index] = arguments[++at];
+            } else {
+                split.Problem = QStringLiteral("-d needs a value (C)");
+                return split;
+            }
+            continue;
+        }
         const QStringView name =
             argument.startsWith(QLatin1String("--"))
                 ? QStringView(argument).sliced(2, (equals < 0 ? argument.size() : equals) - 2)
@@ -410,7 +453,64 @@ ParsedArguments ParseFilmsArguments(const QStringList &arguments)
     const auto value = [&](Option option) -> const std::optional<QString> & {
         return split.Values[static_cast<std::size_t>(option)];
     };
-    request.Format = value(Option::Csv) ? FieldFormat::Csv : FieldFormat::Tsv;
+    // One way of writing the fields at most; --csv may come with its delimiter.
+    int formats = 0;
+    for (const Option format : {Option::Csv, Option::Tsv, Option::Json, Option::Xlsx})
+        formats += value(format) ? 1 : 0;
+    if (formats > 1
+        || (value(Option::Delimiter)
+            && (value(Option::Tsv) || value(Option::Json) || value(Option::Xlsx)))) {
+        parsed.Problem = QStringLiteral("%1: --csv, --tsv, --json, --delimiter and --xlsx each "
+                                        "choose how the fields are written; give one")
+                             .arg(name);
+        return parsed;
+    }
+    request.Format = value(Option::Csv) || value(Option::Delimiter) ? FieldFormat::Csv
+                     : value(Option::Json)                          ? FieldFormat::Json
+                                                                    : FieldFormat::Tsv;
+    if (const auto &delimiter = value(Option::Delimiter)) {
+        const QString c = *delimiter == QLatin1String("\\t") || *delimiter == QLatin1String("tab")
+                              ? QStringLiteral("\t")
+                              : *delimiter;
+        if (c.size() != 1 || c[0].unicode() > 0x7F || c[0] == u'"' || c[0] == u'\n'
+            || c[0] == u'\r') {
+            parsed.Problem = QStringLiteral("%1: --delimiter: \"%2\" is not one ASCII character "
+                                            "other than a quote or a line break")
+                                 .arg(name, *delimiter);
+            return parsed;
+        }
+        request.Delimiter = static_cast<char>(c[0].unicode());
+    }
+    if (request.Format == FieldFormat::Json && (value(Option::Header) || value(Option::Columns))) {
+        parsed.Problem =
+            QStringLiteral("%1: JSON Lines name their fields: --header and --columns do not apply")
+                .arg(name);
+        return parsed;
+    }
+    if (const auto &columns = value(Option::Columns))
+        request.Columns = *columns;
+    if (const auto &encoding = value(Option::Encoding)) {
+        if (!DecodingSource::IsKnownEncoding(*encoding)) {
+            parsed.Problem = QStringLiteral("%1: --encoding: \"%2\" is no encoding known here "
+                                            "(windows-1251, KOI8-R, UTF-16LE, ...)")
+                                 .arg(name, *encoding);
+            return parsed;
+        }
+        request.Encoding = *encoding;
+    }
+    if (const auto &base = value(Option::YearBase)) {
+        const std::optional<long long> number = Digits(*base);
+        if (!number || *number > 9999) {
+            parsed.Problem = QStringLiteral("%1: --year-base: \"%2\" is not a year from 0 to 9999")
+                                 .arg(name, *base);
+            return parsed;
+        }
+        request.YearBase = static_cast<int>(*number);
+    }
+    request.Exact = value(Option::Exact).has_value();
+    request.Bom = value(Option::Bom).has_value();
+    if (const auto &workbook = value(Option::Xlsx))
+        request.Workbook = *workbook;
     request.Header = value(Option::Header).has_value();
     request.OverTail = value(Option::OverTail).has_value();
     request.Numbers = value(Option::Numbers).has_value();

@@ -27,7 +27,14 @@ struct FilmsRequest {
     std::chrono::milliseconds Wait{10000};
     // add, set: title, genre, country, year, duration; set changes only those given.
     std::array<std::optional<QString>, 5> Texts;
-    QStringList Records;  // set: one record number; remove: numbers and ranges
+    QStringList Records;   // set: one record number; remove: numbers and ranges
+    char Delimiter = ',';  // of CSV fields
+    QString Encoding;      // import: of the source
+    QString Columns;       // import: the source's columns for the five fields
+    std::optional<int> YearBase;
+    bool Exact = false;  // list: durations that read back to the same bits
+    bool Bom = false;    // list: a UTF-8 byte-order mark first
+    QString Workbook;    // list: the workbook to write instead
 };
 
 // What the arguments (program name first) ask for: a request, a usage error, or the text of

@@ -51,9 +51,11 @@ void AppendJsonString(std::string &line, QStringView text)
 
 }  // namespace
 
-void AppendJsonLine(std::string &line, const std::array<QStringView, 5> &texts)
+void AppendJsonLine(std::string &line, const std::array<QStringView, 5> &texts, std::int64_t number)
 {
     line.push_back('{');
+    if (number > 0)
+        line += "\"number\":" + std::to_string(number) + ",";
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i != 0)
             line.push_back(',');

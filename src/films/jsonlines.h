@@ -3,6 +3,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,10 @@
 inline constexpr std::array<std::string_view, 5> JsonFieldNames = {"title", "genre", "country",
                                                                    "year", "duration"};
 
-// Appends the line of one film, "\n" included: `texts` are the five texts list writes.
-void AppendJsonLine(std::string &line, const std::array<QStringView, 5> &texts);
+// Appends the line of one film, "\n" included: `texts` are the five texts list writes; a
+// `number` above 0 comes first, as "number".
+void AppendJsonLine(std::string &line, const std::array<QStringView, 5> &texts,
+                    std::int64_t number = 0);
 
 // The five texts of one line, in the order above, as UTF-8: the year's number as its digits.
 // Members other than the five are ignored. Nullopt, with `why`, when the line is no such object.

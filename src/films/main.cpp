@@ -46,8 +46,18 @@ int Run(const FilmsRequest &request)
         RefuseIfNotRegular(request.File);
     TextOutput out(STDOUT_FILENO);
     switch (request.Command) {
-    case FilmsCommand::List:
-        ListFilms(request.File, {request.Format, request.Header, request.Numbers}, out);
+    case FilmsCommand::List: {
+        ListOptions options;
+        options.Format = request.Format;
+        options.Header = request.Header;
+        options.Numbers = request.Numbers;
+        options.Delimiter = request.Delimiter;
+        options.YearBase = request.YearBase.value_or(0);
+        options.Exact = request.Exact;
+        options.Bom = request.Bom;
+        options.Workbook = request.Workbook;
+        ListFilms(request.File, options, out);
+    }
         return 0;
     case FilmsCommand::Check:
         return CheckFilms(request.File, out) ? 0 : 1;
@@ -55,15 +65,25 @@ int Run(const FilmsRequest &request)
         std::array<QString, 5> texts;
         for (std::size_t i = 0; i < texts.size(); ++i)
             texts[i] = request.Texts[i].value_or(QString());
-        AddFilm(request.File, texts, request.OverTail, request.Wait);
+        AddFilm(request.File, texts, request.OverTail, request.Wait, request.YearBase);
         return 0;
     }
-    case FilmsCommand::Import:
-        ImportFilms(request.File, request.Source,
-                    {request.Format, request.Header, request.OverTail, request.Wait});
+    case FilmsCommand::Import: {
+        ImportOptions options;
+        options.Format = request.Format;
+        options.Header = request.Header;
+        options.OverTail = request.OverTail;
+        options.Wait = request.Wait;
+        options.Delimiter = request.Delimiter;
+        options.Encoding = request.Encoding;
+        options.Columns = request.Columns;
+        options.YearBase = request.YearBase;
+        ImportFilms(request.File, request.Source, options);
+    }
         return 0;
     case FilmsCommand::Set:
-        SetFilm(request.File, request.Records.front(), request.Texts, request.Wait);
+        SetFilm(request.File, request.Records.front(), request.Texts, request.Wait,
+                request.YearBase);
         return 0;
     case FilmsCommand::Remove:
         RemoveFilms(request.File, request.Records, request.Wait);

@@ -1,5 +1,6 @@
 #include "recordedits.h"
 
+#include "appendcommands.h"
 #include "codepage.h"
 #include "decimalseparator.h"
 #include "filefailure.h"
@@ -72,22 +73,20 @@ void CopyCounted(const std::uint8_t *from, std::uint8_t *into, std::size_t capac
 }  // namespace
 
 void SetFilm(const QString &file, const QString &number, const FieldTexts &texts,
-             std::chrono::milliseconds wait)
+             std::chrono::milliseconds wait, std::optional<int> yearBase)
 {
     // Fields not named take texts that always encode; only the named ones are copied.
-    std::array<QByteArray, FilmColumnCount> utf8;
-    std::array<std::string_view, FilmColumnCount> views;
-    const char *const stand[FilmColumnCount] = {"", "", "", "0", "0"};
-    for (std::size_t i = 0; i < FilmColumnCount; ++i) {
-        utf8[i] = texts[i] ? texts[i]->toUtf8() : QByteArray(stand[i]);
-        views[i] = std::string_view(utf8[i].constData(), static_cast<std::size_t>(utf8[i].size()));
-    }
-    const RecordEncoder encoder(AnsiCodePage(), DecimalSeparator());
-    TFilm changed{};
-    if (const auto problem = encoder.Encode(views, changed))
-        throw FilmsError(QStringLiteral("--%1: %2; %3")
-                             .arg(QLatin1String(FieldName(problem->Field)),
-                                  QString::fromStdString(problem->Why), NothingWritten(file)));
+    std::array<QString, FilmColumnCount> full = {QString(), QString(), QString(),
+                                                 QString::number(yearBase.value_or(0)),
+                                                 QStringLiteral("0")};
+    for (std::size_t i = 0; i < FilmColumnCount; ++i)
+        if (texts[i])
+            full[i] = *texts[i];
+    QString why;
+    const std::optional<TFilm> made = FilmFromTexts(full, yearBase, why);
+    if (!made)
+        throw FilmsError(QStringLiteral("%1; %2").arg(why, NothingWritten(file)));
+    const TFilm &changed = *made;
 
     RecordFileWrite write(file, wait);
     const std::int64_t at =

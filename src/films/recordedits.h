@@ -20,8 +20,9 @@ using FieldTexts = std::array<std::optional<QString>, 5>;
 
 // Changes the named fields of record `number` (from 1, as `list --numbers` shows it), keeping every
 // other byte of the record: the bytes after each text, the gap, the fields not named.
+// A year is counted from `yearBase` when given.
 void SetFilm(const QString &file, const QString &number, const FieldTexts &texts,
-             std::chrono::milliseconds wait);
+             std::chrono::milliseconds wait, std::optional<int> yearBase = std::nullopt);
 
 // Takes the records named by `numbers` ("7", or a range "3-5") out of the file; the others keep
 // their order, and so does a partial record at the end. Each record may be named once.

@@ -2,12 +2,15 @@
 
 #include "codepage.h"
 #include "commandline.h"
+#include "exactduration.h"
+#include "textoutput.h"
 
 #include <QString>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -91,9 +94,12 @@ std::string TooLong(std::size_t bytes, std::size_t capacity, int page)
            + " the field holds";
 }
 
+constexpr char NotUtf8[] = "the text is not valid UTF-8";
+constexpr char NotHeldMark[] = " has no byte in code page ";
+
 std::string NotHeld(char32_t point, int page)
 {
-    return CharacterName(point) + " has no byte in code page " + std::to_string(page);
+    return CharacterName(point) + NotHeldMark + std::to_string(page);
 }
 
 }  // namespace
@@ -161,7 +167,7 @@ std::optional<std::string> RecordEncoder::EncodeText(std::string_view text, std:
             std::size_t next = at;
             char32_t decoded = 0;
             if (!NextPoint(text, next, decoded))
-                return "the text is not valid UTF-8";
+                return NotUtf8;
             at = next;
             point = decoded;
         }
@@ -186,7 +192,7 @@ std::optional<std::string> RecordEncoder::EncodeTextMultiByte(std::string_view t
     while (at < text.size()) {
         char32_t point = 0;
         if (!NextPoint(text, at, point))
-            return "the text is not valid UTF-8";
+            return NotUtf8;
         const QString character = QString::fromUcs4(&point, 1);
         const QByteArray bytes = page_.Encode(character);
         if (page_.Decode(bytes.constData(), static_cast<std::size_t>(bytes.size())) != character)
@@ -201,16 +207,73 @@ std::optional<std::string> RecordEncoder::EncodeTextMultiByte(std::string_view t
     return std::nullopt;
 }
 
+bool RecordEncoder::Holds(QStringView text) const
+{
+    if (!bytes_.empty())
+        return std::all_of(text.begin(), text.end(), [&](QChar c) {
+            return c.isSurrogate() ? false : bytes_[c.unicode()] >= 0;
+        });
+    const QString whole = text.toString();
+    const QByteArray bytes = page_.Encode(whole);
+    return page_.Decode(bytes.constData(), static_cast<std::size_t>(bytes.size())) == whole;
+}
+
+std::optional<QString> RecordEncoder::Fitted(const QString &text) const
+{
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    if (Holds(composed))
+        return composed;
+    QString fitted;
+    for (const char32_t point : composed.toUcs4()) {
+        // Not fromUcs4, which takes a U+FEFF for a byte-order mark and drops it.
+        const QString one = QStringView(QChar::fromUcs4(point)).toString();
+        if (Holds(one)) {
+            fitted += one;
+            continue;
+        }
+        // The base letter takes every mark the page has it composed with; the rest stay marks.
+        const QString parts = one.normalized(QString::NormalizationForm_D);
+        QString base = parts.left(parts.front().isHighSurrogate() ? 2 : 1);
+        QString marks = parts.sliced(base.size());
+        for (qsizetype i = 0; i < marks.size();) {
+            const QString joined = (base + marks[i]).normalized(QString::NormalizationForm_C);
+            if (joined.size() == 1 && Holds(joined)) {
+                base = joined;
+                marks.remove(i, 1);
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        fitted += base + marks;
+    }
+    if (!Holds(fitted))
+        return std::nullopt;
+    return fitted;
+}
+
+namespace {
+
+FieldProblem TextProblem(FilmField field, std::string why)
+{
+    FieldProblem problem{field, std::move(why)};
+    problem.NotUtf8 = problem.Why == NotUtf8;
+    problem.CharacterNotHeld = problem.Why.find(NotHeldMark) != std::string::npos;
+    return problem;
+}
+
+}  // namespace
+
 std::optional<FieldProblem>
 RecordEncoder::Encode(const std::array<std::string_view, FilmColumnCount> &texts, TFilm &film) const
 {
     std::memset(&film, 0, sizeof film);
     if (auto why = EncodeText(texts[0], film.Title, TitleCapacity))
-        return FieldProblem{FilmField::Title, std::move(*why)};
+        return TextProblem(FilmField::Title, std::move(*why));
     if (auto why = EncodeText(texts[1], film.Genre, TitleCapacity))
-        return FieldProblem{FilmField::Genre, std::move(*why)};
+        return TextProblem(FilmField::Genre, std::move(*why));
     if (auto why = EncodeText(texts[2], film.Country, CountryCapacity))
-        return FieldProblem{FilmField::Country, std::move(*why)};
+        return TextProblem(FilmField::Country, std::move(*why));
     if (auto why = ParseYear(texts[3], film.Year))
         return FieldProblem{FilmField::Year, std::move(*why)};
     double duration = 0;
@@ -220,7 +283,82 @@ RecordEncoder::Encode(const std::array<std::string_view, FilmColumnCount> &texts
     return std::nullopt;
 }
 
+namespace {
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<std::string> StrictYear(std::string_view text, std::uint8_t &year);
+std::optional<std::string> StrictDuration(std::string_view text, char16_t separator,
+                                          double &duration);
+
+// A duration as other programs write it, made the shape the window writes: spaces around, a
+// leading "+", "nan", "inf", "Infinity" in any case, "," or the locale's separator for ".".
+std::string PlainDuration(std::string_view text, char16_t separator)
+{
+    std::string plain(Trimmed(text));
+    std::string lower = plain;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool minus = lower.starts_with('-');
+    const std::string_view bare =
+        std::string_view(lower).substr(minus || lower.starts_with('+') ? 1 : 0);
+    if (bare == "nan")
+        return "NAN";
+    if (bare == "inf" || bare == "infinity")
+        return minus ? "-INF" : "INF";
+    if (plain.starts_with('+'))
+        plain.erase(0, 1);
+    std::string mark;
+    AppendUtf8(mark, QStringView(&separator, 1));
+    for (const std::string &comma : {std::string(","), mark}) {
+        if (const std::size_t at = plain.find(comma); at != std::string::npos && comma != ".")
+            plain.replace(at, comma.size(), ".");
+    }
+    return plain;
+}
+
+}  // namespace
+
 std::optional<std::string> ParseYear(std::string_view text, std::uint8_t &year)
+{
+    std::optional<std::string> why = StrictYear(text, year);
+    if (!why)
+        return why;
+    // Spaces around, a leading "+": as spreadsheets and scripts write numbers.
+    std::string_view plain = Trimmed(text);
+    if (plain.starts_with('+') && plain.size() > 1 && plain[1] != '-')
+        plain.remove_prefix(1);
+    if (plain != text && !StrictYear(plain, year))
+        return std::nullopt;
+    return why;
+}
+
+std::optional<std::string> ParseDuration(std::string_view text, char16_t separator,
+                                         double &duration)
+{
+    std::optional<std::string> why = StrictDuration(text, separator, duration);
+    if (!why)
+        return why;
+    if (const std::optional<double> nan = ParseNanWithPayload(Trimmed(text))) {
+        duration = *nan;
+        return std::nullopt;
+    }
+    const std::string plain = PlainDuration(text, separator);
+    if (plain != text && !StrictDuration(plain, u'.', duration))
+        return std::nullopt;
+    return why;
+}
+
+namespace {
+
+std::optional<std::string> StrictYear(std::string_view text, std::uint8_t &year)
 {
     // One to three digits, as nearly every year is: read here, the rest below.
     if (!text.empty() && text.size() <= 3
@@ -258,8 +396,8 @@ std::optional<std::string> ParseYear(std::string_view text, std::uint8_t &year)
     return std::nullopt;
 }
 
-std::optional<std::string> ParseDuration(std::string_view text, char16_t separator,
-                                         double &duration)
+std::optional<std::string> StrictDuration(std::string_view text, char16_t separator,
+                                          double &duration)
 {
     if (text == "NAN") {
         duration = std::numeric_limits<double>::quiet_NaN();
@@ -339,3 +477,5 @@ std::optional<std::string> ParseDuration(std::string_view text, char16_t separat
         return Quoted(text) + " is not a number";
     return std::nullopt;
 }
+
+}  // namespace

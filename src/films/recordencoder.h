@@ -3,6 +3,7 @@
 #include "film.h"
 
 #include <QChar>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -23,6 +24,8 @@ const char *FieldName(FilmField field);
 struct FieldProblem {
     FilmField Field;
     std::string Why;
+    bool NotUtf8 = false;           // the text is not valid UTF-8
+    bool CharacterNotHeld = false;  // a character of the text has no byte in the code page
 };
 
 // Makes 72-byte records from the five texts of a film, in UTF-8, as a user writes them: the
@@ -36,6 +39,13 @@ public:
 
     std::optional<FieldProblem> Encode(const std::array<std::string_view, FilmColumnCount> &texts,
                                        TFilm &film) const;
+
+    // Whether the code page has a byte (or bytes) for every character of `text`.
+    bool Holds(QStringView text) const;
+    // `text` in a form the code page holds, as Windows' conversion finds one: composed (a
+    // decomposed "é" as its one character), and a character the page lacks as a base letter it has
+    // with the combining marks it has (Vietnamese in 1258); nullopt when there is none.
+    std::optional<QString> Fitted(const QString &text) const;
 
 private:
     std::optional<std::string> EncodeText(std::string_view text, std::uint8_t *field,

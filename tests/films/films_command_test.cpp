@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ImportTooFewFields",
                  {QStringLiteral("import")},
                  GoodLine + "Солярис\t72\t167\n",
-                 "videoteka-films: standard input: line 2: 3 fields where a film has 5"},
+                 "videoteka-films: standard input: line 2: 3 fields separated by tabs where a film "
+                 "has 5"},
         BadInput{"ImportCountryTooLong",
                  {QStringLiteral("import")},
                  "Фильм\tдрама\tСоединённые Штаты\t90\t100\n",
@@ -238,10 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {QStringLiteral("import"), QStringLiteral("--csv")},
                  "\"Сталкер,фантастика,СССР,79,163\n",
                  "line 1: a quoted field is not closed"},
-        BadInput{"ImportCsvAsTsv",
-                 {QStringLiteral("import")},
-                 "Сталкер,фантастика,СССР,79,163\n",
-                 "line 1: 1 field where a film has 5"},
+        BadInput{
+            "ImportCsvAsTsv",
+            {QStringLiteral("import")},
+            "Сталкер,фантастика,СССР,79,163\n",
+            "line 1: 1 field separated by tabs where a film has 5 (title, genre, country, year, "
+            "duration); separated by commas it has 5 (--delimiter ',')"},
         BadInput{"ImportMissingSource",
                  {QStringLiteral("import"), QStringLiteral("nowhere.tsv")},
                  {},

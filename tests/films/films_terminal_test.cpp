@@ -362,7 +362,8 @@ TEST_F(FilmsTerminal, WhatTheInputHoldsIsEscapedInMessages)
         {"printf 'a\\tb\\tc\\t1\\tx\\x1b[2J\\rY\\n' | \"$FILMS\" import new.dat",
          "videoteka-films: standard input: line 1: duration: \"x\\x1b[2J\\rY\" is not a number "
          "(digits with \".\" for a fraction, or NAN, INF, -INF).\n"},
-        {"printf '\\xef\\xbb\\xbfa\\tb\\tc\\t1\\t2\\n' | \"$FILMS\" import new.dat",
+        // A byte-order mark starting the source is skipped; one inside a text is a character.
+        {"printf 'a\\xef\\xbb\\xbf\\tb\\tc\\t1\\t2\\n' | \"$FILMS\" import new.dat",
          "videoteka-films: standard input: line 1: title: the character U+FEFF has no byte in "
          "code page 1251.\n"},
         {"printf 'a,b,c,1,\"1\\n2\"\\n' | \"$FILMS\" import --csv new.dat",
