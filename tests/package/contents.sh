@@ -22,7 +22,8 @@ for want in ./usr/bin/videoteka \
             ./usr/share/man/man1/videoteka-films.1.gz \
             ./usr/share/man/ru/man1/videoteka-films.1.gz \
             ./usr/share/doc/videoteka/examples/films.tsv \
-            ./usr/share/doc/videoteka/examples/films.dat; do
+            ./usr/share/doc/videoteka/examples/films.dat \
+            ./usr/share/doc/videoteka/spreadsheets.md; do
     grep -qxF "$want" <<<"$files" || fail "$want is not in the package"
 done
 stray=$(grep -v '^\./usr/' <<<"$files" || true)
@@ -33,7 +34,8 @@ dpkg-deb -c "$deb" | awk '{print $2}' | grep -qvx 'root/root' && fail "a file no
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
 names() { grep -qE "(^|, )$2( |,|$)" <<<"$1"; }
-for want in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+# libxlsxwriter for the workbooks videoteka-films writes.
+for want in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libxlsxwriter4; do
     names "$depends" "$want" || fail "Depends lacks $want: $depends"
 done
 # The Tahoma face is loaded from a fixed path, and another face stands in without it: the package
@@ -67,6 +69,6 @@ done
 films=$out/root/usr/bin/videoteka-films
 readelf --dynamic "$films" | grep -E 'NEEDED.*libQt6(Gui|Widgets)' && fail "videoteka-films needs Qt's GUI"
 examples=$out/root/usr/share/doc/videoteka/examples
-LC_ALL=C "$films" list --header "$examples/films.dat" | cmp - "$examples/films.tsv" \
+LC_ALL=C "$films" list --header --year-base 1900 "$examples/films.dat" | cmp - "$examples/films.tsv" \
     || fail "films.dat does not list as films.tsv"
 echo "contents: passed"
