@@ -49,7 +49,7 @@ constexpr std::array<OptionSpec, OptionCount> Options = {{
     {"title", "T", "the title, at most 20 bytes in the code page"},
     {"genre", "G", "the genre, at most 20 bytes"},
     {"country", "C", "the country, at most 15 bytes"},
-    {"year", "Y", "the year: 0 to 255, or with --year-base N from N to N + 255"},
+    {"year", "Y", "the year: 0 to 255, or N to N + 255 with --year-base N"},
     {"duration", "D", "the running time: a number, NAN, INF or -INF"},
     {"csv", nullptr, "RFC 4180 CSV instead of tab-separated lines"},
     {"tsv", nullptr, "tab-separated lines, as without --csv"},
