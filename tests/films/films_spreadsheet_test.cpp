@@ -173,6 +173,31 @@ INSTANTIATE_TEST_SUITE_P(
                nullptr}),
     [](const auto &info) { return std::string(info.param.Name); });
 
+// Texts fitted to their code page as Windows fits them: a decomposed letter composed, and a
+// Vietnamese letter Windows-1258 has no byte for as a base letter and the mark it has.
+TEST_F(FilmsSpreadsheet, TextsAreFittedToTheCodePage)
+{
+    struct Case {
+        const char *Page;
+        const char *Text;
+        QByteArray Bytes;  // the title's length and characters
+    };
+    for (const Case &c : {Case{"1252", "Cafe\xcc\x81",
+                               QByteArray("\x04"
+                                          "Caf\xe9")},
+                          Case{"1258", "Vi\xe1\xbb\x87t",
+                               QByteArray("\x04"
+                                          "Vi\xea\xf2t")}}) {
+        SCOPED_TRACE(c.Page);
+        QFile::remove(Path(Films));
+        const FilmsRun run = Run({QStringLiteral("import"), QStringLiteral("--code-page"),
+                                  QString::fromLatin1(c.Page), Films},
+                                 QByteArray(c.Text) + "\tx\ty\t1\t2\n");
+        ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        EXPECT_EQ(ReadBytes(Films).left(c.Bytes.size()), c.Bytes);
+    }
+}
+
 // Durations of every bit pattern but the signalling NaNs, as random records hold them.
 QByteArray RandomRecords(int count)
 {
