@@ -186,7 +186,7 @@ TEST_F(FilmsSpreadsheet, TextsAreFittedToTheCodePage)
                                QByteArray("\x04"
                                           "Caf\xe9")},
                           Case{"1258", "Vi\xe1\xbb\x87t",
-                               QByteArray("\x04"
+                               QByteArray("\x05"
                                           "Vi\xea\xf2t")}}) {
         SCOPED_TRACE(c.Page);
         QFile::remove(Path(Films));
