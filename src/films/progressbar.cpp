@@ -96,9 +96,10 @@ void ProgressBar::Draw(std::int64_t done)
     }
     line += std::to_string(done) + (total_ > 0 ? "/" + std::to_string(total_) : std::string());
     line += "\x1b[K";
-    WriteError(line);
-    drawn_ = true;
+    // Marked before it is written: a signal between the two would leave a bar nobody wipes.
     BarOnScreen = 1;
+    drawn_ = true;
+    WriteError(line);
 }
 
 void ProgressBar::Clear()
