@@ -1,6 +1,7 @@
 // The record encoder and the readers and writers of lines, with tables of cases: what becomes of
 // each text, and what each bad text is told.
 #include "bytesource.h"
+#include "codepage.h"
 #include "delimited.h"
 #include "filmrecord.h"
 #include "numbertext.h"
@@ -215,6 +216,86 @@ TEST(ParseDuration, TakesPointOrTheSeparatorAndAnExponentEitherCase)
         ASSERT_FALSE(why) << c.Text << ": " << why.value_or("");
         EXPECT_EQ(read, c.Value) << c.Text;
     }
+}
+
+// Every sequence UTF-8 forbids is refused, whichever way the encoder decodes it (inline for two
+// bytes, by the general decoder for the rest, a character at a time for a multi-byte page): too
+// long a form for its character (a zero as C0 80 included), surrogates, past U+10FFFF, cut short.
+// The first and last character of each length are taken.
+TEST(RecordEncoder, RefusesWhatIsNotUtf8AndTakesEachLengthsBounds)
+{
+    struct Case {
+        std::string_view Text;
+        bool Utf8;
+    };
+    const Case cases[] = {
+        {"\xC0\x80", false},
+        {"\xC1\xBF", false},
+        {"\xE0\x80\x80", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xF0\x80\x80\x80", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xED\xA0\x80", false},
+        {"\xED\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false},
+        {"\xF8\x88\x80\x80\x80", false},
+        {"\x80", false},
+        {"\xD0", false},
+        {"\xE2\x82", false},
+        {"\xF0\x9F\x8E", false},
+        {"\xD0\x41", false},
+        {"\xE2\x41\xAC", false},
+        {"\x7F", true},
+        {"\xC2\x80", true},
+        {"\xDF\xBF", true},
+        {"\xE0\xA0\x80", true},
+        {"\xED\x9F\xBF", true},
+        {"\xEE\x80\x80", true},
+        {"\xEF\xBF\xBF", true},
+        {"\xF0\x90\x80\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},
+    };
+    const CodePage japanese(932);
+    for (const CodePage *page : {&AnsiCodePage(), &japanese}) {
+        const RecordEncoder encoder(*page, QLatin1Char('.'));
+        for (const Case &c : cases) {
+            // Alone, and after text decoded inline, so that each way into the decoder is taken.
+            for (const std::string &text : {std::string(c.Text), "Жук" + std::string(c.Text)}) {
+                TFilm film;
+                const auto problem = encoder.Encode({text, "", "", "1", "1"}, film);
+                std::string bytes;
+                for (const char byte : text)
+                    bytes += " " + std::to_string(static_cast<unsigned char>(byte));
+                SCOPED_TRACE("code page " + std::to_string(page->Number()) + ", bytes" + bytes);
+                EXPECT_EQ(problem && problem->NotUtf8, !c.Utf8) << (problem ? problem->Why : "");
+            }
+        }
+    }
+}
+
+// A duration too small for a double is a zero of its own sign; one too large for any number is
+// too large, not a zero.
+TEST(ParseDuration, UnderflowKeepsTheSign)
+{
+    struct Case {
+        const char *Text;
+        bool Negative;
+    };
+    for (const Case &c : {Case{"1E-400", false}, Case{"-1E-400", true}, Case{"-1e-400", true},
+                          Case{"-0,5E-400", true}, Case{" -1E-400 ", true}, Case{"+1E-400", false},
+                          Case{"-2.4E-324", true}, Case{"-1E-5000", true}}) {
+        double read = 1;
+        const auto why = ParseDuration(c.Text, u',', read);
+        ASSERT_FALSE(why) << c.Text << ": " << why.value_or("");
+        EXPECT_EQ(read, 0) << c.Text;
+        EXPECT_EQ(std::signbit(read), c.Negative) << c.Text;
+    }
+    // The record keeps the sign too.
+    const TFilm made = Encoded({"", "", "", "1", "-1E-400"});
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &made.Duration, sizeof bits);
+    EXPECT_EQ(bits, 0x8000000000000000);
 }
 
 struct LineCase {
