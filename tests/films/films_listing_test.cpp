@@ -78,6 +78,21 @@ TEST_F(FilmsListing, CsvQuotesWhatNeedsIt)
     EXPECT_EQ(listed, QStringLiteral("\"Он сказал \"\"нет\"\"\",\"a,b\",,7,-2.5\n"));
 }
 
+// A lone "\r" is quoted too: spreadsheets and most CSV readers take it for a line break. Also
+// with another delimiter, and in a stream, which is listed the same way.
+TEST_F(FilmsListing, CsvQuotesALoneCarriageReturn)
+{
+    WriteBytes(QStringLiteral("films.dat"),
+               RecordBytes({MakeFilm(QStringLiteral("a\rb"), QStringLiteral("\r"),
+                                     QStringLiteral("x"), 7, 1.5)}));
+    EXPECT_EQ(List({FieldFormat::Csv, false}), QString());
+    EXPECT_EQ(listed, QStringLiteral("\"a\rb\",\"\r\",x,7,1.5\n"));
+    ListOptions semicolons{FieldFormat::Csv, false};
+    semicolons.Delimiter = ';';
+    EXPECT_EQ(List(semicolons), QString());
+    EXPECT_EQ(listed, QStringLiteral("\"a\rb\";\"\r\";x;7;1.5\n"));
+}
+
 TEST_F(FilmsListing, APartialLastRecordIsNotListed)
 {
     WriteBytes(QStringLiteral("films.dat"),
@@ -189,6 +204,20 @@ TEST(FilmLinesTest, WriteTheBytesOfTheCellTexts)
             }
         }
     }
+}
+
+// A multi-byte page's lines are made from the cell texts: a lone "\r" is quoted there too, as a
+// delimiter, a quote and a line break are.
+TEST(FilmLinesTest, AMultiBytePageQuotesAsTheTableDoes)
+{
+    const CodePage japanese(932);
+    FilmLines lines(japanese, QChar(u'.'), FieldFormat::Csv, false);
+    std::vector<char> written(FilmLines::MostBytes);
+    const TFilm film =
+        MakeFilm(QStringLiteral("a\rb"), QStringLiteral("c,d"), QStringLiteral("e\"f"), 7, 1.5);
+    char *const end = lines.Write(written.data(), film, 1);
+    EXPECT_EQ(std::string(written.data(), static_cast<std::size_t>(end - written.data())),
+              "\"a\rb\",\"c,d\",\"e\"\"f\",7,1.5\n");
 }
 
 // A record without texts raises as the cell text does.
