@@ -420,6 +420,29 @@ TEST_F(FilmsCommand, CheckPassesAConformingFileWithAnyTailsGapAndYear)
     EXPECT_EQ(run.Out, "films.dat: 3 records, meets the record format\n");
 }
 
+// A field whose count is its capacity is full, not broken: a title and a genre of 20, a country
+// of 15, alone and all in one record; beside them a break of another field is the only one named.
+TEST_F(FilmsCommand, CheckTakesAFieldFullToItsCapacityAsConforming)
+{
+    QByteArray bytes = RecordBytes(
+        {Witches().Record, Carrot().Record, Boy().Record, Witches().Record, Carrot().Record});
+    bytes[0] = 20;
+    bytes[72 + 21] = 20;
+    bytes[2 * 72 + 42] = 15;
+    bytes[3 * 72] = 20;
+    bytes[3 * 72 + 21] = 20;
+    bytes[3 * 72 + 42] = 15;
+    bytes[4 * 72] = 20;
+    bytes[4 * 72 + 21] = 20;
+    bytes[4 * 72 + 42] = 16;
+    WriteBytes(Films, bytes);
+    const FilmsRun run = Run({QStringLiteral("check"), Films});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, "record 5: country length 16 is over the field's 15 characters: the text "
+                       "runs into the year\n"
+                       "films.dat: 5 records, 1 break of the record format\n");
+}
+
 TEST_F(FilmsCommand, ListStopsAtASignallingNanWithTheRecordsNumber)
 {
     WriteBytes(Films,
