@@ -5,6 +5,8 @@
 
 #include "codepage.h"
 #include "failure.h"
+#include "hosterrors.h"
+#include "hostfile.h"
 
 #include "childprocess.h"
 #include "pendingcode.h"
@@ -773,6 +775,103 @@ TEST_F(SlotTest, RepeatedOpensLeakNoDescriptor)
     EXPECT_EQ(OpenDescriptorCount(), before);
     EraseFile(note);
     EXPECT_EQ(PendingIoCode, 0);
+}
+
+// --- A record slot on a file its caller opened ---
+
+// Every record, the count, positions and the end, read through `slot` as a listing reads them.
+struct Listed {
+    std::int32_t Count = 0;
+    std::vector<Record> Records;
+    Record Third{};  // after a seek back
+
+    bool operator==(const Listed &) const = default;
+};
+
+Listed ListThrough(RecordSlot &slot)
+{
+    Listed listed;
+    listed.Count = RecordCount(slot);
+    while (!AtEnd(slot) && PendingIoCode == 0) {
+        Record record{};
+        ReadRecord(slot, record.data());
+        listed.Records.push_back(record);
+    }
+    SeekRecord(slot, 2);
+    ReadRecord(slot, listed.Third.data());
+    return listed;
+}
+
+host::File OpenedForReading(const QString &path)
+{
+    host::File file;
+    EXPECT_EQ(host::OpenFile(path, host::Access::Read, host::Share::ReadWrite,
+                             host::Disposition::OpenExisting, file),
+              host::NoError);
+    return file;
+}
+
+// A file handed to the slot lists as the slot's own open of its name does, past the read-ahead's
+// first block and up to a partial last record; a name longer than the slot's own open takes
+// lists too, under the name it was given.
+TEST_F(SlotTest, AHandedFileListsAsTheNamedOpenDoes)
+{
+    const QByteArray bytes = Counting(3000 * qsizetype{RecordSize} + 30);
+    WriteBytes("films", bytes);
+    AssignName(film, Path("films"));
+    OpenRead(film, RecordSize);
+    const Listed named = ListThrough(film);
+    ASSERT_EQ(TakePendingCode(), 0);
+    ASSERT_EQ(named.Count, 3000);
+    ASSERT_EQ(named.Records.size(), 3000U);
+    EXPECT_EQ(QByteArray(named.Records.back().data(), RecordSize),
+              bytes.mid(2999 * qsizetype{RecordSize}, RecordSize));
+    AssignName(film, QString());
+
+    const QString folder = QString(200, u'd');
+    ASSERT_TRUE(QDir(FolderPath()).mkpath(folder));
+    const QString longName = folder + u'/' + QString(80, u'f');
+    WriteBytes(longName, bytes);
+    ASSERT_GT(Path(longName).size(), 259);
+    AssignName(otherFilm, Path(longName));
+    OpenRead(otherFilm, RecordSize);
+    EXPECT_EQ(TakePendingCode(), host::FileNameTooLong);
+    for (const QString &name : {QStringLiteral("films"), longName}) {
+        SCOPED_TRACE(name.size());
+        AssignName(otherFilm, Path(name));
+        OpenRead(otherFilm, OpenedForReading(Path(name)), RecordSize);
+        EXPECT_EQ(otherFilm.State, SlotState::OpenRead);
+        EXPECT_EQ(otherFilm.Name, Path(name));
+        EXPECT_TRUE(ListThrough(otherFilm) == named);
+        EXPECT_EQ(TakePendingCode(), 0);
+    }
+}
+
+// The slot owns the file it was handed: binding a name, or opening again, closes it, and a file
+// handed to an open slot closes the slot's file first.
+TEST_F(SlotTest, AHandedFileIsClosedWhenTheSlotLetsGo)
+{
+    WriteBytes("films", Counting(3 * qsizetype{RecordSize}));
+    const int before = OpenDescriptorCount();
+    AssignName(film, Path("films"));
+    OpenRead(film, OpenedForReading(Path("films")), RecordSize);
+    EXPECT_GT(OpenDescriptorCount(), before);
+    AssignName(film, Path("films"));
+    EXPECT_EQ(film.State, SlotState::Closed);
+    EXPECT_EQ(OpenDescriptorCount(), before);
+
+    OpenRead(film, OpenedForReading(Path("films")), RecordSize);
+    OpenRead(film, RecordSize);
+    EXPECT_EQ(film.State, SlotState::OpenRead);
+    OpenRead(film, OpenedForReading(Path("films")), RecordSize);
+    OpenRead(film, OpenedForReading(Path("films")), RecordSize);
+    AssignName(film, QString());
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    EXPECT_EQ(TakePendingCode(), 0);
+    // Nothing of the slot holds the file any longer: it may be written alone.
+    AssignName(note, Path("films"));
+    CreateWrite(note);
+    EXPECT_EQ(TakePendingCode(), 0);
 }
 
 // --- The pending code ---
