@@ -1,10 +1,11 @@
 // Every system call of each videoteka-films command failed in turn, with each failure it can meet
 // (VIDEOTEKA_FAULTS=all) or one per call, and, for the commands that write, the process ended at
 // each call as a kill or a power cut would end it. After each run the command did what it does
-// without the failure, or it failed with the code the failure maps to; once the next command has
-// put back what a write cut short, the record file holds its old bytes or the whole change (the
-// whole change when the command said it succeeded), and nothing else is left in its folder; no
-// descriptor and no sharing entry is left behind.
+// without the failure, or it failed with the code the failure maps to; after a shortage or an
+// interrupted call it did what it does without the failure only by making the call again; once
+// the next command has put back what a write cut short, the record file holds its old bytes or
+// the whole change (the whole change when the command said it succeeded), and nothing else is
+// left in its folder; no descriptor and no sharing entry is left behind.
 #include "appendcommands.h"
 #include "bytesource.h"
 #include "childprocess.h"
@@ -189,18 +190,20 @@ protected:
         SCOPED_TRACE(Describe(faults, trace));
 
         bool mapped = false;
-        bool atClose = false;
         for (const Fault &fault : faults) {
-            if (fault.Index >= trace.size())
-                continue;
-            atClose = atClose || trace[fault.Index] == SystemCall::Close;
-            if (fault.Error == ShortTransfer)
+            if (fault.Index >= trace.size() || fault.Error == ShortTransfer)
                 continue;
             for (const std::int32_t code : CodesFor(trace[fault.Index], fault.Error))
                 mapped = mapped || got.Code == code;
         }
         const bool asClean = got == clean;
         EXPECT_TRUE(asClean || mapped) << "code " << got.Code << ": " << got.Message.toStdString();
+        // Succeeding as if nothing failed is right only where the failure was met another way.
+        if (asClean && clean.Code == 0 && clean.Message.isEmpty()) {
+            for (const Fault &fault : faults)
+                EXPECT_TRUE(MayEndAsClean(trace, fault))
+                    << "the failure of call " << fault.Index << " was swallowed";
+        }
         if (GetParam().Writes) {
             const bool said = got.Code == 0 && got.Message.isEmpty();
             ExpectOldOrWhole(before, clean.Records, said);
