@@ -66,9 +66,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != edit_ || edit_->isReadOnly())
+        // Only the events a paste comes by: the field is asked nothing for the others, which
+        // come while it is being destroyed too.
+        const QEvent::Type type = event->type();
+        if (watched != edit_
+            || (type != QEvent::KeyPress && type != QEvent::MouseButtonRelease
+                && type != QEvent::Drop && type != QEvent::ContextMenu)
+            || edit_->isReadOnly())
             return false;
-        switch (event->type()) {
+        switch (type) {
         case QEvent::KeyPress: {
             const auto *key = static_cast<QKeyEvent *>(event);
             return key->matches(QKeySequence::Paste)
