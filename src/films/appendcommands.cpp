@@ -42,19 +42,22 @@ std::unique_ptr<RecordFileWrite> TakeIfThere(const QString &file, std::chrono::m
 // Encodes the film's texts, fitting a text the code page lacks a character of as Windows does,
 // and naming the likely encoding of a text that is not UTF-8.
 std::optional<FieldProblem> EncodeFilm(const RecordEncoder &encoder,
-                                       std::array<std::string_view, 5> texts, TFilm &film)
+                                       const std::array<std::string_view, 5> &texts, TFilm &film)
 {
     std::optional<FieldProblem> problem = encoder.Encode(texts, film);
-    if (problem && problem->CharacterNotHeld) {
+    if (!problem)
+        return problem;
+    if (problem->CharacterNotHeld) {
         const auto field = static_cast<std::size_t>(problem->Field);
         const std::optional<QString> fitted = encoder.Fitted(
             QString::fromUtf8(texts[field].data(), static_cast<qsizetype>(texts[field].size())));
         if (fitted) {
             const QByteArray utf8 = fitted->toUtf8();
-            texts[field] =
+            std::array<std::string_view, 5> again = texts;
+            again[field] =
                 std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-            if (auto again = EncodeFilm(encoder, texts, film); !again)
-                return again;
+            if (auto still = EncodeFilm(encoder, again, film); !still)
+                return still;
         }
     }
     if (problem && problem->NotUtf8) {
@@ -98,7 +101,11 @@ void StageLines(ByteSource &source, const QString &sourceName, const QString &fi
         }
         if (!more)
             break;
-        if (const auto problem = EncodeFilm(encoder, texts, film)) {
+        // Encoded the quick way; only a text that does not fit is looked at again.
+        std::optional<FieldProblem> problem = encoder.Encode(texts, film);
+        if (problem)
+            problem = EncodeFilm(encoder, texts, film);
+        if (problem) {
             complain(lines.LineNumber(),
                      std::string(FieldName(problem->Field)) + ": " + problem->Why);
             continue;

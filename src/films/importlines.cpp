@@ -89,10 +89,9 @@ std::optional<std::string> ImportLines::Shape(std::array<std::string_view, 5> &t
     return std::nullopt;
 }
 
-bool ImportLines::Next(std::array<std::string_view, 5> &texts, std::string &why)
+bool ImportLines::NextSlowly(std::array<std::string_view, 5> &texts, std::string &why)
 {
     why.clear();
-    texts = {};
     if (stopped_)
         return false;
     for (;;) {
@@ -112,7 +111,7 @@ bool ImportLines::Next(std::array<std::string_view, 5> &texts, std::string &why)
                 stopped_ = true;
                 return true;
             }
-            return Next(texts, why);  // the header is no film
+            return NextSlowly(texts, why);  // the header is no film
         }
         if (!style_.Columns.isEmpty()) {
             columns_ = MapNamedColumns(style_.Columns, nullptr, why);
@@ -131,5 +130,17 @@ bool ImportLines::Next(std::array<std::string_view, 5> &texts, std::string &why)
         why = std::move(*problem);
         texts = {};
     }
+    // Past the first line, plain lines of five fields take the quick way.
+    plain_ = style_.Format != FieldFormat::Json && !columns_ && !style_.YearBase;
+    return true;
+}
+
+bool ImportLines::Other(std::array<std::string_view, 5> &texts, std::string &why)
+{
+    // A blank line is no film; a line of another count is said so.
+    if (fields_.size() == 1 && fields_.front().find_first_not_of(" \r") == std::string::npos)
+        return NextSlowly(texts, why);
+    why = FieldCountWhy();
+    texts = {};
     return true;
 }

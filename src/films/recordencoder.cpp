@@ -17,6 +17,12 @@
 
 namespace {
 
+// The window's forms, the fast way; where they fail and `lenient`, the forms other programs
+// write (PlainYear, PlainDuration) are tried before the failure is said.
+std::optional<std::string> ReadYear(std::string_view text, std::uint8_t &year, bool lenient);
+std::optional<std::string> ReadDuration(std::string_view text, char16_t separator, double &duration,
+                                        bool lenient);
+
 constexpr std::size_t TitleCapacity = sizeof(TFilm::Title) - 1;
 constexpr std::size_t CountryCapacity = sizeof(TFilm::Country) - 1;
 constexpr long double LargestText = 1.79769313486232E308L;
@@ -274,10 +280,10 @@ RecordEncoder::Encode(const std::array<std::string_view, FilmColumnCount> &texts
         return TextProblem(FilmField::Genre, std::move(*why));
     if (auto why = EncodeText(texts[2], film.Country, CountryCapacity))
         return TextProblem(FilmField::Country, std::move(*why));
-    if (auto why = ParseYear(texts[3], film.Year))
+    if (auto why = ReadYear(texts[3], film.Year, true))
         return FieldProblem{FilmField::Year, std::move(*why)};
     double duration = 0;
-    if (auto why = ParseDuration(texts[4], separator_, duration))
+    if (auto why = ReadDuration(texts[4], separator_, duration, true))
         return FieldProblem{FilmField::Duration, std::move(*why)};
     std::memcpy(&film.Duration, &duration, sizeof duration);
     return std::nullopt;
@@ -294,9 +300,14 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
-std::optional<std::string> StrictYear(std::string_view text, std::uint8_t &year);
-std::optional<std::string> StrictDuration(std::string_view text, char16_t separator,
-                                          double &duration);
+// Spaces around and a leading "+", as spreadsheets and scripts write numbers.
+std::string_view PlainYear(std::string_view text)
+{
+    std::string_view plain = Trimmed(text);
+    if (plain.starts_with('+') && plain.size() > 1 && plain[1] != '-')
+        plain.remove_prefix(1);
+    return plain;
+}
 
 // A duration as other programs write it, made the shape the window writes: spaces around, a
 // leading "+", "nan", "inf", "Infinity" in any case, "," or the locale's separator for ".".
@@ -328,37 +339,18 @@ std::string PlainDuration(std::string_view text, char16_t separator)
 
 std::optional<std::string> ParseYear(std::string_view text, std::uint8_t &year)
 {
-    std::optional<std::string> why = StrictYear(text, year);
-    if (!why)
-        return why;
-    // Spaces around, a leading "+": as spreadsheets and scripts write numbers.
-    std::string_view plain = Trimmed(text);
-    if (plain.starts_with('+') && plain.size() > 1 && plain[1] != '-')
-        plain.remove_prefix(1);
-    if (plain != text && !StrictYear(plain, year))
-        return std::nullopt;
-    return why;
+    return ReadYear(text, year, true);
 }
 
 std::optional<std::string> ParseDuration(std::string_view text, char16_t separator,
                                          double &duration)
 {
-    std::optional<std::string> why = StrictDuration(text, separator, duration);
-    if (!why)
-        return why;
-    if (const std::optional<double> nan = ParseNanWithPayload(Trimmed(text))) {
-        duration = *nan;
-        return std::nullopt;
-    }
-    const std::string plain = PlainDuration(text, separator);
-    if (plain != text && !StrictDuration(plain, u'.', duration))
-        return std::nullopt;
-    return why;
+    return ReadDuration(text, separator, duration, true);
 }
 
 namespace {
 
-std::optional<std::string> StrictYear(std::string_view text, std::uint8_t &year)
+std::optional<std::string> ReadYear(std::string_view text, std::uint8_t &year, bool lenient)
 {
     // One to three digits, as nearly every year is: read here, the rest below.
     if (!text.empty() && text.size() <= 3
@@ -370,6 +362,10 @@ std::optional<std::string> StrictYear(std::string_view text, std::uint8_t &year)
             year = static_cast<std::uint8_t>(value);
             return std::nullopt;
         }
+    }
+    if (lenient) {
+        if (const std::string_view plain = PlainYear(text); plain != text)
+            return ReadYear(plain, year, false);
     }
     unsigned long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -396,8 +392,8 @@ std::optional<std::string> StrictYear(std::string_view text, std::uint8_t &year)
     return std::nullopt;
 }
 
-std::optional<std::string> StrictDuration(std::string_view text, char16_t separator,
-                                          double &duration)
+std::optional<std::string> ReadDuration(std::string_view text, char16_t separator, double &duration,
+                                        bool lenient)
 {
     if (text == "NAN") {
         duration = std::numeric_limits<double>::quiet_NaN();
@@ -437,6 +433,15 @@ std::optional<std::string> StrictDuration(std::string_view text, char16_t separa
         shaped = digits();
     }
     shaped = shaped && at == length;
+    if (!shaped && lenient) {
+        if (const std::optional<double> nan = ParseNanWithPayload(Trimmed(text))) {
+            duration = *nan;
+            return std::nullopt;
+        }
+        if (const std::string plain = PlainDuration(text, separator);
+            plain != text && !ReadDuration(plain, u'.', duration, false))
+            return std::nullopt;
+    }
     if (!shaped)
         return Quoted(text)
                + " is not a number (digits with \".\" for a fraction, or NAN, INF, -INF)";
