@@ -239,8 +239,11 @@ bool CheckFilms(const QString &file, TextOutput &out)
     RecordInput input;
     OpenRecordInput(file, input);
     std::int64_t size = 0;
-    if (!input.Stream)
-        host::FileSize(input.File, size);
+    if (!input.Stream) {
+        if (const std::int32_t code = host::FileSize(input.File, size))
+            throw FilmsError(
+                FailureMessage(input.Name, QStringLiteral("cannot read its size"), code), code);
+    }
     ProgressBar bar("checking", size / RecordSize);
     std::int64_t records = 0;
     std::int64_t breaks = 0;

@@ -461,7 +461,14 @@ std::optional<std::string> ReadDuration(std::string_view text, char16_t separato
     const auto [end, error] = std::from_chars(first, last, duration);
     if (error == std::errc::result_out_of_range) {
         long double wide = 0;
-        std::from_chars(first, last, wide);
+        if (std::from_chars(first, last, wide).ec == std::errc::result_out_of_range) {
+            // Past even a long double: the exponent's sign says which way.
+            const std::size_t e = plain.find_first_of("Ee");
+            const bool tiny =
+                e != std::string_view::npos && e + 1 < plain.size() && plain[e + 1] == '-';
+            const long double huge = std::numeric_limits<long double>::infinity();
+            wide = tiny ? 0 : (plain[0] == '-' ? -huge : huge);
+        }
         const long double magnitude = wide < 0 ? -wide : wide;
         // The window writes the largest double as 1.79769313486232E308, past it by rounding.
         if (magnitude >= 1 && magnitude <= LargestText) {

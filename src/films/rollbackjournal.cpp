@@ -54,7 +54,10 @@ QString JournalNameOf(const QString &file) { return file + QStringLiteral("-jour
 
 bool JournalExists(const QString &journal)
 {
-    return QFileInfo(journal).exists() || QFileInfo(journal).isSymLink();
+    bool exists = false;
+    CheckFileCall(journal, host::EntryExists(journal, exists),
+                  QStringLiteral("cannot look for it"));
+    return exists;
 }
 
 void WriteJournal(const QString &journal, host::File &file, std::int64_t size, std::int64_t from,

@@ -18,7 +18,8 @@
 // The journal's name for the record file `file`.
 QString JournalNameOf(const QString &file);
 
-// Whether there is a journal at `journal` (or something else under its name).
+// Whether there is a journal at `journal` (or something else under its name); raises
+// FilmsError when that cannot be looked at, since a write cut short may be there.
 bool JournalExists(const QString &journal);
 
 // Writes the journal for a write into `file` (open for reading and writing, held for writing) that

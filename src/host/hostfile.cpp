@@ -94,7 +94,10 @@ std::int32_t CodeForPath(int error, const QByteArray &path)
     struct stat status;
     if (Calls().Stat(::dirname(copy.data()), &status) == 0)
         return S_ISDIR(status.st_mode) && status.st_nlink > 0 ? FileNotFound : PathNotFound;
-    // A directory that cannot be looked at may well be there: the file's own absence stands.
+    // A directory that cannot be looked at may well be there: the file's own absence stands,
+    // unless the look failed for want of memory or descriptors, which is then the answer.
+    if (errno == ENOMEM || errno == EMFILE || errno == ENFILE)
+        return CodeFromErrno(errno);
     return errno == ENOENT || errno == ENOTDIR ? PathNotFound : FileNotFound;
 }
 
@@ -501,6 +504,20 @@ std::int32_t LinkAnonymousFile(File &file, const QString &name)
         == -1)
         return CodeForPath(errno, path);
     return NoError;
+}
+
+std::int32_t EntryExists(const QString &name, bool &exists)
+{
+    exists = false;
+    QByteArray path;
+    if (const std::int32_t code = EncodeName(name, path))
+        return code;
+    struct stat status;
+    if (Calls().Lstat(path.constData(), &status) == 0) {
+        exists = true;
+        return NoError;
+    }
+    return errno == ENOENT || errno == ENOTDIR ? NoError : CodeFromErrno(errno);
 }
 
 std::int32_t SyncFolderOf(const QString &name)

@@ -144,6 +144,10 @@ std::int32_t OpenAnonymousFile(const QString &name, File &file);
 // is taken. The file stays open.
 std::int32_t LinkAnonymousFile(File &file, const QString &name);
 
+// Whether a folder holds an entry of that name (a link counts as itself): false when it or a
+// folder on its way is missing, the code when it cannot be looked at.
+std::int32_t EntryExists(const QString &name, bool &exists);
+
 // Puts the entries of the folder that holds `name` on the disk: a name made or removed there
 // survives a power cut once this returns.
 std::int32_t SyncFolderOf(const QString &name);

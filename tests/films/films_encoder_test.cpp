@@ -370,3 +370,19 @@ TEST(Lines, WrittenFieldsReadBack)
 }
 
 }  // namespace
+
+// Past even a long double's exponents, a number is too large, or too small to be more than zero.
+TEST(ParseDuration, PastEveryExponentIsTooLargeOrZero)
+{
+    for (const char *text : {"1E5000", "-1E5000", "1E99999"}) {
+        double read = 1;
+        const auto why = ParseDuration(text, u'.', read);
+        ASSERT_TRUE(why) << text << " read as " << read;
+        EXPECT_NE(why->find(text[0] == '-' ? "is smaller than" : "is larger than"),
+                  std::string::npos)
+            << *why;
+    }
+    double read = 1;
+    EXPECT_FALSE(ParseDuration("-1E-5000", u'.', read));
+    EXPECT_TRUE(std::signbit(read) && read == 0);
+}
