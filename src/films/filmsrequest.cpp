@@ -99,8 +99,9 @@ const std::array<CommandSpec, 6> &Commands()
          "[--year-base N] [--code-page N] FILE",
          "one line per record, as the window's table shows it",
          "Writes one line per whole record: title, genre, country, year and duration, as the "
-         "window's table shows them. FILE \"-\" is the standard input; the standard input, a "
-         "pipe, a FIFO or a device is read to its end.",
+         "window's table shows them, tab-separated, CSV or JSON Lines, or a workbook with "
+         "--xlsx. FILE \"-\" is the standard input; the standard input, a pipe, a FIFO or a "
+         "device is read to its end.",
          Set({Option::Csv, Option::Tsv, Option::Delimiter, Option::Json, Option::Xlsx,
               Option::Header, Option::Numbers, Option::Exact, Option::Bom, Option::YearBase,
               Option::CodePage}),
@@ -120,8 +121,9 @@ const std::array<CommandSpec, 6> &Commands()
          "[--year-base N] [--over-tail] [--wait SECONDS] [--code-page N] FILE [SOURCE]",
          "append a record per line of SOURCE or the standard input",
          "Appends one record per line of SOURCE, or of the standard input when SOURCE is absent "
-         "or \"-\": title, genre, country, year and duration, tab-separated or CSV. Every line is "
-         "checked first; with any bad line nothing is written.",
+         "or \"-\": title, genre, country, year and duration, tab-separated, CSV or JSON Lines, "
+         "in UTF-8 (or UTF-16 by its byte-order mark, or --encoding). Every line is checked "
+         "first; with any bad line nothing is written.",
          Set({Option::Csv, Option::Tsv, Option::Delimiter, Option::Json, Option::Header,
               Option::Columns, Option::Encoding, Option::YearBase, Option::OverTail, Option::Wait,
               Option::CodePage}),
