@@ -18,7 +18,6 @@ namespace {
 constexpr qsizetype MaxNameLength = 259;
 
 // Codes the slots give themselves.
-constexpr std::int32_t ShortRecord = 100;
 constexpr std::int32_t SlotNotOpen = 103;
 constexpr std::int32_t SlotNotOpenForOutput = 105;
 

@@ -18,6 +18,9 @@
 
 enum class SlotState { Closed, OpenRead, OpenWrite, OpenReadWrite };
 
+// The result code of a read that brought fewer bytes than a whole record.
+inline constexpr std::int32_t ShortRecord = 100;
+
 // State shared by both kinds of slot.
 struct FileSlot {
     SlotState State = SlotState::Closed;

@@ -31,6 +31,11 @@ static_assert(std::endian::native == std::endian::little, "records are read as r
 
 inline constexpr int FilmColumnCount = 5;
 
+// How many characters each counted text holds in a conforming record.
+inline constexpr unsigned TitleCapacity = sizeof(TFilm::Title) - 1;
+inline constexpr unsigned GenreCapacity = sizeof(TFilm::Genre) - 1;
+inline constexpr unsigned CountryCapacity = sizeof(TFilm::Country) - 1;
+
 // The header text of each table column, as row 0 shows it.
 QString FilmHeaderText(int column);
 

@@ -91,8 +91,9 @@ bool Breaks(const unsigned char *record)
 {
     std::uint64_t bits = 0;
     std::memcpy(&bits, record + offsetof(TFilm, Duration), sizeof bits);
-    return (record[offsetof(TFilm, Title)] > 20) | (record[offsetof(TFilm, Genre)] > 20)
-           | (record[offsetof(TFilm, Country)] > 15)
+    return (record[offsetof(TFilm, Title)] > TitleCapacity)
+           | (record[offsetof(TFilm, Genre)] > GenreCapacity)
+           | (record[offsetof(TFilm, Country)] > CountryCapacity)
            | ((bits & 0x7FF8000000000000) == 0x7FF0000000000000
               && (bits & 0x000FFFFFFFFFFFFF) != 0);
 }
@@ -107,9 +108,9 @@ void CheckRecord(const unsigned char *record, std::int64_t number, std::string &
         const char *Next;
     };
     static constexpr Counted Fields[] = {
-        {offsetof(TFilm, Title), 20, "title", "the genre"},
-        {offsetof(TFilm, Genre), 20, "genre", "the country"},
-        {offsetof(TFilm, Country), 15, "country", "the year"},
+        {offsetof(TFilm, Title), TitleCapacity, "title", "the genre"},
+        {offsetof(TFilm, Genre), GenreCapacity, "genre", "the country"},
+        {offsetof(TFilm, Country), CountryCapacity, "country", "the year"},
     };
     for (const Counted &field : Fields) {
         const unsigned length = record[field.Offset];

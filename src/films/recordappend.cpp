@@ -1,6 +1,7 @@
 #include "recordappend.h"
 
 #include "filefailure.h"
+#include "fileslots.h"
 #include "filmserror.h"
 #include "hosterrors.h"
 #include "interruption.h"
@@ -29,7 +30,7 @@ void CopyStaged(StagedRecords &staged, RecordFileWrite &write, std::int64_t at,
                       host::ReadFileAt(staged.File(), done * RecordSize, block.get(), bytes, got),
                       QStringLiteral("reading the new records"));
         if (got != bytes)
-            ThrowFileFailure(write.Name(), 100, QStringLiteral("reading the new records"));
+            ThrowFileFailure(write.Name(), ShortRecord, QStringLiteral("reading the new records"));
         CheckFileCall(write.Name(),
                       host::WriteFileAt(write.File(), at + done * RecordSize, block.get(), bytes));
         done += records;

@@ -4,6 +4,7 @@
 #include "codepage.h"
 #include "decimalseparator.h"
 #include "filefailure.h"
+#include "fileslots.h"
 #include "filmserror.h"
 #include "interruption.h"
 #include "recordencoder.h"
@@ -95,13 +96,13 @@ void SetFilm(const QString &file, const QString &number, const FieldTexts &texts
     std::uint32_t got = 0;
     CheckFileCall(file, host::ReadFileAt(write.File(), at, &film, sizeof film, got));
     if (got != sizeof film)
-        ThrowFileFailure(file, 100);
+        ThrowFileFailure(file, ShortRecord);
     if (texts[0])
-        CopyCounted(changed.Title, film.Title, sizeof film.Title - 1);
+        CopyCounted(changed.Title, film.Title, TitleCapacity);
     if (texts[1])
-        CopyCounted(changed.Genre, film.Genre, sizeof film.Genre - 1);
+        CopyCounted(changed.Genre, film.Genre, GenreCapacity);
     if (texts[2])
-        CopyCounted(changed.Country, film.Country, sizeof film.Country - 1);
+        CopyCounted(changed.Country, film.Country, CountryCapacity);
     if (texts[3])
         film.Year = changed.Year;
     if (texts[4])
@@ -152,7 +153,7 @@ void RemoveFilms(const QString &file, const QStringList &numbers, std::chrono::m
             std::uint32_t got = 0;
             CheckFileCall(file, host::ReadFileAt(write.File(), read, block.get(), want, got));
             if (got != want)
-                ThrowFileFailure(file, 100);
+                ThrowFileFailure(file, ShortRecord);
             std::uint32_t kept = 0;
             for (std::uint32_t at = 0; at < got;) {
                 const std::int64_t recordNumber = (read + at) / RecordSize + 1;

@@ -23,8 +23,6 @@ std::optional<std::string> ReadYear(std::string_view text, std::uint8_t &year, b
 std::optional<std::string> ReadDuration(std::string_view text, char16_t separator, double &duration,
                                         bool lenient);
 
-constexpr std::size_t TitleCapacity = sizeof(TFilm::Title) - 1;
-constexpr std::size_t CountryCapacity = sizeof(TFilm::Country) - 1;
 constexpr long double LargestText = 1.79769313486232E308L;
 
 // How a text is named in a message: quoted, cut when long, with what would act on the terminal
@@ -276,7 +274,7 @@ RecordEncoder::Encode(const std::array<std::string_view, FilmColumnCount> &texts
     std::memset(&film, 0, sizeof film);
     if (auto why = EncodeText(texts[0], film.Title, TitleCapacity))
         return TextProblem(FilmField::Title, std::move(*why));
-    if (auto why = EncodeText(texts[1], film.Genre, TitleCapacity))
+    if (auto why = EncodeText(texts[1], film.Genre, GenreCapacity))
         return TextProblem(FilmField::Genre, std::move(*why));
     if (auto why = EncodeText(texts[2], film.Country, CountryCapacity))
         return TextProblem(FilmField::Country, std::move(*why));

@@ -1,6 +1,7 @@
 #include "rollbackjournal.h"
 
 #include "filefailure.h"
+#include "fileslots.h"
 #include "hosterrors.h"
 #include "interruption.h"
 
@@ -103,7 +104,7 @@ void WriteJournal(const QString &journal, host::File &file, std::int64_t size, s
         if (const std::int32_t code = host::ReadFileAt(file, from + done, block.get(), want, got))
             fail(code);
         if (got != want)
-            fail(100);  // the file shrank under its hold: nothing to keep a write of
+            fail(ShortRecord);  // the file shrank under its hold: nothing to keep a write of
         put(block.get(), got);
         done += got;
     }
@@ -187,7 +188,7 @@ JournalUse PutBackFromJournal(const QString &journal, const QString &name, host:
                                                block.get(), want, got),
                               doing);
                 if (got != want)
-                    ThrowFileFailure(journal, 100, doing);  // shrank since it was checked
+                    ThrowFileFailure(journal, ShortRecord, doing);  // shrank since it was checked
                 CheckFileCall(name, host::WriteFileAt(file, header.From + done, block.get(), got),
                               puttingBack);
                 done += got;
