@@ -2,6 +2,8 @@
 MAKEFLAGS += --no-print-directory
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
+# A test that hangs fails after this many seconds, unless it sets its own time.
+TEST_TIMEOUT ?= 600
 CMAKE      := cmake
 # Extra configure arguments, e.g. CMAKE_ARGS=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON (as CI does).
 CMAKE_ARGS ?=
@@ -51,12 +53,12 @@ build-tests:
 	@$(CMAKE) --build $(BUILD) -j $(JOBS)
 
 test: build-tests
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # Every host call of the file commands failed with every failure it can meet; `make test` runs a
 # sample of them.
 faults: build-tests
-	@cd $(BUILD) && VIDEOTEKA_FAULTS=all QT_QPA_PLATFORM=offscreen ctest -L faults --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && VIDEOTEKA_FAULTS=all QT_QPA_PLATFORM=offscreen ctest -L faults --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 bench: build-tests
 	@QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/listing_bench
@@ -97,7 +99,7 @@ sanitize:
 	@$(CMAKE) -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
 	          -DVIDEOTEKA_SANITIZE=ON $(CMAKE_ARGS)
 	@$(CMAKE) --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 clean:
 	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD)

@@ -99,9 +99,26 @@ protected:
         for (;;) {
             if (QFileInfo(Path(Films)).size() > oldSize || QFileInfo(Path(Journal)).size() == whole)
                 return true;
-            if (process.state() == QProcess::NotRunning)
+            // The state changes only as the process's end is read, so it is looked for here.
+            if (process.state() == QProcess::NotRunning || process.waitForFinished(1))
                 return false;
         }
+    }
+
+    // Starts `write` over `old` and kills it while it writes the file; a loaded machine may let a
+    // short write finish between two looks, and then it is tried again.
+    bool KilledAtWork(const QStringList &write, const QByteArray &old, qint64 kept) const
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            WriteBytes(Films, old);
+            const auto writer = StartFilms(write, Here());
+            if (WritingTheFile(*writer, old.size(), kept)) {
+                ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
+                return FinishFilms(*writer).ExitCode == 128 + SIGKILL;
+            }
+            FinishFilms(*writer);
+        }
+        return false;
     }
 };
 
@@ -279,12 +296,8 @@ TEST_F(FilmsKeeping, AKilledWriteIsPutBackByTheNextCommandOfAnyVerb)
     const QByteArray old = NumberedRecords(1'000'000);
     for (const Killed &killed : cases) {
         SCOPED_TRACE(killed.Name);
-        WriteBytes(Films, old);
-        const auto writer = StartFilms(killed.Write, Here());
-        ASSERT_TRUE(WritingTheFile(*writer, old.size(), killed.Kept))
-            << "the write ended before it was caught at work";
-        ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
-        EXPECT_EQ(FinishFilms(*writer).ExitCode, 128 + SIGKILL);
+        ASSERT_TRUE(KilledAtWork(killed.Write, old, killed.Kept))
+            << "the write was never caught at work and killed there";
 
         const FilmsRun next = Run(killed.Next);
         EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
