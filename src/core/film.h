@@ -31,6 +31,9 @@ static_assert(std::endian::native == std::endian::little, "records are read as r
 
 inline constexpr int FilmColumnCount = 5;
 
+// The size of a record, signed for the arithmetic of file positions and sizes.
+inline constexpr std::int64_t FilmRecordSize = sizeof(TFilm);
+
 // How many characters each counted text holds in a conforming record.
 inline constexpr unsigned TitleCapacity = sizeof(TFilm::Title) - 1;
 inline constexpr unsigned GenreCapacity = sizeof(TFilm::Genre) - 1;

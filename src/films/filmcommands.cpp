@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr std::uint32_t RecordSize = sizeof(TFilm);
+constexpr auto RecordSize = static_cast<std::uint32_t>(FilmRecordSize);  // as the slot takes it
 
 QString Finished(const Exception &error) { return ErrorBoxText(error.Message()); }
 

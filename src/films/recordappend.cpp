@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr auto RecordSize = static_cast<std::int64_t>(sizeof(TFilm));
-
 // Copies the staged records into the record file from byte `at` on.
 void CopyStaged(StagedRecords &staged, RecordFileWrite &write, std::int64_t at,
                 const AppendOptions &options)
@@ -24,15 +22,16 @@ void CopyStaged(StagedRecords &staged, RecordFileWrite &write, std::int64_t at,
         StopIfInterrupted();
         const std::int64_t records =
             std::min<std::int64_t>(static_cast<std::int64_t>(RecordsPerBlock), count - done);
-        const auto bytes = static_cast<std::uint32_t>(records * RecordSize);
+        const auto bytes = static_cast<std::uint32_t>(records * FilmRecordSize);
         std::uint32_t got = 0;
-        CheckFileCall(write.Name(),
-                      host::ReadFileAt(staged.File(), done * RecordSize, block.get(), bytes, got),
-                      QStringLiteral("reading the new records"));
+        CheckFileCall(
+            write.Name(),
+            host::ReadFileAt(staged.File(), done * FilmRecordSize, block.get(), bytes, got),
+            QStringLiteral("reading the new records"));
         if (got != bytes)
             ThrowFileFailure(write.Name(), ShortRecord, QStringLiteral("reading the new records"));
-        CheckFileCall(write.Name(),
-                      host::WriteFileAt(write.File(), at + done * RecordSize, block.get(), bytes));
+        CheckFileCall(write.Name(), host::WriteFileAt(write.File(), at + done * FilmRecordSize,
+                                                      block.get(), bytes));
         done += records;
         if (options.Step)
             options.Step(done);
@@ -44,8 +43,8 @@ void CopyStaged(StagedRecords &staged, RecordFileWrite &write, std::int64_t at,
 void AppendStaged(RecordFileWrite &write, StagedRecords &staged, const AppendOptions &options)
 {
     const std::int64_t size = write.Size();
-    const std::int64_t records = size / RecordSize;
-    const std::int64_t tail = size % RecordSize;
+    const std::int64_t records = size / FilmRecordSize;
+    const std::int64_t tail = size % FilmRecordSize;
     if (tail != 0 && !options.OverTail) {
         throw FilmsError(QStringLiteral("%1 ends in a partial record of %2 %3 after record %4; "
                                         "nothing was written (--over-tail writes over it).")
@@ -56,7 +55,7 @@ void AppendStaged(RecordFileWrite &write, StagedRecords &staged, const AppendOpt
     }
     if (staged.Count() == 0)
         return;
-    const std::int64_t start = records * RecordSize;
+    const std::int64_t start = records * FilmRecordSize;
     write.Change(start, size, [&] { CopyStaged(staged, write, start, options); });
 }
 

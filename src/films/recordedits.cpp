@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr auto RecordSize = static_cast<std::int64_t>(sizeof(TFilm));
-
 QString NothingWritten(const QString &file)
 {
     return QStringLiteral("%1: nothing was written.").arg(file);
@@ -91,7 +89,7 @@ void SetFilm(const QString &file, const QString &number, const FieldTexts &texts
 
     RecordFileWrite write(file, wait);
     const std::int64_t at =
-        (CheckedNumber(file, number, number, write.Size() / RecordSize) - 1) * RecordSize;
+        (CheckedNumber(file, number, number, write.Size() / FilmRecordSize) - 1) * FilmRecordSize;
     TFilm film{};
     std::uint32_t got = 0;
     CheckFileCall(file, host::ReadFileAt(write.File(), at, &film, sizeof film, got));
@@ -107,7 +105,7 @@ void SetFilm(const QString &file, const QString &number, const FieldTexts &texts
         film.Year = changed.Year;
     if (texts[4])
         film.Duration = changed.Duration;
-    write.Change(at, at + RecordSize, [&] {
+    write.Change(at, at + FilmRecordSize, [&] {
         CheckFileCall(file, host::WriteFileAt(write.File(), at, &film, sizeof film));
     });
 }
@@ -116,7 +114,7 @@ void RemoveFilms(const QString &file, const QStringList &numbers, std::chrono::m
 {
     RecordFileWrite write(file, wait);
     const std::int64_t size = write.Size();
-    const std::int64_t count = size / RecordSize;
+    const std::int64_t count = size / FilmRecordSize;
     std::vector<std::int64_t> gone;
     for (const QString &text : numbers) {
         const qsizetype dash = text.indexOf(QLatin1Char('-'), 1);
@@ -138,7 +136,7 @@ void RemoveFilms(const QString &file, const QStringList &numbers, std::chrono::m
     if (gone.empty())
         return;
 
-    const std::int64_t from = (gone.front() - 1) * RecordSize;
+    const std::int64_t from = (gone.front() - 1) * FilmRecordSize;
     write.Change(from, size, [&] {
         // Each block read is written back without the records that go, at or before where it was
         // read, so that nothing is written over before it has been read.
@@ -156,10 +154,10 @@ void RemoveFilms(const QString &file, const QStringList &numbers, std::chrono::m
                 ThrowFileFailure(file, ShortRecord);
             std::uint32_t kept = 0;
             for (std::uint32_t at = 0; at < got;) {
-                const std::int64_t recordNumber = (read + at) / RecordSize + 1;
+                const std::int64_t recordNumber = (read + at) / FilmRecordSize + 1;
                 const std::uint32_t length =
-                    std::min<std::uint32_t>(static_cast<std::uint32_t>(RecordSize), got - at);
-                if (next != gone.end() && *next == recordNumber && length == RecordSize) {
+                    std::min<std::uint32_t>(static_cast<std::uint32_t>(FilmRecordSize), got - at);
+                if (next != gone.end() && *next == recordNumber && length == FilmRecordSize) {
                     ++next;
                 } else {
                     std::memmove(block.get() + kept, block.get() + at, length);

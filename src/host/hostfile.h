@@ -75,9 +75,9 @@ private:
 
 // Opens a file by name (relative names against the current directory) at position 0, with a
 // descriptor above the standard streams. Never blocks. A file without any write permission bit
-// is read-only: opening it for writing fails with AccessDenied, also for root. So does any open of
-// a regular file in a folder this process may not read, where it cannot ask about other processes'
-// opens. On failure the handle is null and a file the call created is gone again.
+// is read-only: opening it for writing fails with AccessDenied, also for root. In a folder this
+// process may search but not read, the sharing marks are held on the file itself
+// (host/sharelocks.h). On failure the handle is null and a file the call created is gone again.
 std::int32_t OpenFile(const QString &name, Access access, Share share, Disposition disposition,
                       File &file);
 
@@ -161,7 +161,7 @@ void SetWaitTick(void (*tick)());
 
 // Deletes a file by name; fails with SharingViolation while any open of it is open, in this
 // process or another, and with AccessDenied for a read-only file or one in a folder this process
-// may not read (see OpenFile).
+// may not write.
 std::int32_t DeleteFile(const QString &name);
 
 }  // namespace host
