@@ -10,6 +10,7 @@
 #include "bytesource.h"
 #include "childprocess.h"
 #include "faultinjector.h"
+#include "faultloop.h"
 #include "filmcommands.h"
 #include "filmrecord.h"
 #include "filmserror.h"
@@ -155,89 +156,82 @@ protected:
         baseline = OpenDescriptorCount();
     }
 
-    Outcome RunCommand(const std::vector<Fault> &faults)
+    // The command on the scratch record file, its output going to "out"; a failure it reports
+    // is kept for the outcome.
+    void Run()
     {
         const int fd = ::open(QFile::encodeName(Path(QStringLiteral("out"))).constData(),
                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         EXPECT_GE(fd, 0);
-        Outcome outcome;
+        told = {};
         {
             TextOutput out(fd);
-            injector.Start(faults);
             try {
                 GetParam().Command(Path(Films), out);
             } catch (const FilmsError &error) {
-                outcome.Code = error.Code;
-                outcome.Message = error.Message();
+                told.Code = error.Code;
+                told.Message = error.Message();
             }
-            injector.Stop();
         }
         ::close(fd);
+    }
+
+    Outcome Read()
+    {
+        Outcome outcome = told;
         outcome.Records = ReadBytes(Films);
         outcome.Output = ReadBytes(QStringLiteral("out"));
         return outcome;
     }
 
-    // Runs the command with the faults and checks what it left; returns the calls it made, and
-    // in `wentOn` whether it ended as the run without failures did.
-    std::vector<SystemCall> RunChecked(const std::vector<Fault> &faults, const Outcome &clean,
-                                       bool &wentOn)
+    static bool Succeeded(const Outcome &outcome)
     {
-        Prepare();
-        const Outcome got = RunCommand(faults);
-        wentOn = got == clean;
-        std::vector<SystemCall> trace = injector.Trace();
-        SCOPED_TRACE(Describe(faults, trace));
+        return outcome.Code == 0 && outcome.Message.isEmpty();
+    }
 
-        bool mapped = false;
-        for (const Fault &fault : faults) {
-            if (fault.Index >= trace.size() || fault.Error == ShortTransfer)
-                continue;
-            for (const std::int32_t code : CodesFor(trace[fault.Index], fault.Error))
-                mapped = mapped || got.Code == code;
-        }
-        const bool asClean = got == clean;
-        EXPECT_TRUE(asClean || mapped) << "code " << got.Code << ": " << got.Message.toStdString();
-        // Succeeding as if nothing failed is right only where the failure was met another way.
-        if (asClean && clean.Code == 0 && clean.Message.isEmpty()) {
-            for (const Fault &fault : faults)
-                EXPECT_TRUE(MayEndAsClean(trace, fault))
-                    << "the failure of call " << fault.Index << " was swallowed";
-        }
-        if (GetParam().Writes) {
-            const bool said = got.Code == 0 && got.Message.isEmpty();
-            ExpectOldOrWhole(before, clean.Records, said);
-        }
+    // What a run with faults must leave: the old records or the whole change once the next
+    // command has put back a write cut short, no descriptor and no sharing entry.
+    void ExpectLeftAsBefore(const Outcome &got, const Outcome &clean)
+    {
+        if (GetParam().Writes)
+            ExpectOldOrWhole(before, clean.Records, Succeeded(got));
         EXPECT_EQ(OpenDescriptorCount(), baseline) << "descriptors";
         struct stat status;
         if (::stat(QFile::encodeName(Path(Films)).constData(), &status) == 0) {
             EXPECT_FALSE(host::ProcessSharingTable().IsOpen(
                 host::FileIdentity{status.st_dev, status.st_ino}));
         }
-        return trace;
+    }
+
+    FaultLoopCommand<Outcome> Command()
+    {
+        return {
+            .Prepare = [this] { Prepare(); },
+            .Run = [this] { Run(); },
+            .Read = [this] { return Read(); },
+            .Told =
+                [](const Outcome &outcome) {
+                    return Succeeded(outcome) ? std::string()
+                                              : "code " + std::to_string(outcome.Code) + ": "
+                                                    + outcome.Message.toStdString();
+                },
+            .Reports = [](const Outcome &outcome,
+                          std::int32_t code) { return outcome.Code == code; },
+            .ExpectLeftAsBefore = [this](const Outcome &got,
+                                         const Outcome &clean) { ExpectLeftAsBefore(got, clean); },
+        };
     }
 
     FaultInjector injector;
+    CommandUnderFaults<Outcome> faultLoop{injector, Command()};
+    Outcome told;  // the failure the last run reported
     QByteArray before;
     int baseline = 0;
 };
 
 TEST_P(FilmsFaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
 {
-    Prepare();
-    RunCommand({});
-    Prepare();
-    const Outcome clean = RunCommand({});
-    const std::vector<SystemCall> calls = injector.Trace();
-    ASSERT_FALSE(calls.empty());
-    const FaultLoopCount count = FailEveryCallInTurn(
-        calls,
-        [&](const std::vector<Fault> &faults, bool &wentOn) {
-            return RunChecked(faults, clean, wentOn);
-        },
-        [] { return HasFailure(); });
-    std::cout << "[ faults   ] " << GetParam().Name << ": " << count.Points << " injection points, "
-              << count.Runs << " runs" << std::endl;
+    faultLoop.FailEveryCallInTurn(GetParam().Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FilmsFaultLoop, testing::ValuesIn(Scenarios()),
@@ -269,9 +263,8 @@ bool CrashAt(FaultInjector &injector, const Scenario &scenario, const QString &f
 
 TEST_P(FilmsCrashLoop, AWriteEndedAtAnyCallIsPutBackOrWholeAfterTheNextCommand)
 {
-    Prepare();
-    const Outcome clean = RunCommand({});
-    const std::vector<SystemCall> calls = injector.Trace();
+    const Outcome clean = faultLoop.RunOnce({});
+    const std::vector<SystemCall> calls = faultLoop.Trace();
     ASSERT_FALSE(calls.empty());
     std::size_t crashes = 0;
     for (std::size_t index = 0; index < calls.size() && !HasFailure(); ++index) {
@@ -296,11 +289,10 @@ using FilmsSyncs = FilmsFaultLoop;
 // the disk before it gets its name, and the name on the disk after.
 TEST_P(FilmsSyncs, ComeInTheOrderAPowerCutNeeds)
 {
-    Prepare();
-    const Outcome clean = RunCommand({});
+    const Outcome clean = faultLoop.RunOnce({});
     if (clean.Records == before)
         GTEST_SKIP() << "the command changes nothing";
-    const std::vector<SystemCall> calls = injector.Trace();
+    const std::vector<SystemCall> calls = faultLoop.Trace();
     const auto first = [&](SystemCall call, std::size_t from = 0) {
         const auto found = std::find(calls.begin() + std::ptrdiff_t(from), calls.end(), call);
         return static_cast<std::size_t>(found - calls.begin());

@@ -10,6 +10,7 @@
 #include "childprocess.h"
 #include "failure.h"
 #include "faultinjector.h"
+#include "faultloop.h"
 #include "filmrecord.h"
 #include "guardedapplication.h"
 #include "hosterrors.h"
@@ -26,7 +27,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -187,14 +187,6 @@ protected:
         filmsBefore = StateOf(Films);
     }
 
-    Outcome RunCommand(const std::vector<Fault> &faults)
-    {
-        injector.Start(faults);
-        (form.get()->*GetParam().Command)->click();
-        injector.Stop();
-        return {BoxTexts(), StateOf(Note), StateOf(Films)};
-    }
-
     // What the note file may hold after writing the title failed: what it held before, the
     // whole title when only the close failed, or the whole 128-byte buffers that reached it.
     static bool MayHold(const FileState &state, const FileState &before, const FileState &clean)
@@ -209,38 +201,12 @@ protected:
                && clean.Bytes.startsWith(state.Bytes);
     }
 
-    // Runs the command with the faults and checks what it left; returns the calls it made, and
-    // in `wentOn` whether it ended as the run without failures did.
-    std::vector<SystemCall> RunChecked(const std::vector<Fault> &faults, const Outcome &clean,
-                                       bool &wentOn)
+    // What a run with faults must leave: the files as they were when the command failed (writing
+    // the title may leave the buffers that reached the file before the failure), no result code
+    // pending, each slot's file as its state says, and nothing open or entered once both let go.
+    void ExpectLeftAsBefore(const Outcome &got, const Outcome &clean)
     {
-        Prepare();
-        const Outcome got = RunCommand(faults);
-        wentOn = got == clean;
-        std::vector<SystemCall> trace = injector.Trace();
-        SCOPED_TRACE(Describe(faults, trace));
-
-        bool mapped = false;
-        for (const Fault &fault : faults) {
-            if (fault.Error == ShortTransfer || got.Boxes.size() != 1
-                || fault.Index >= trace.size())
-                continue;
-            for (const std::int32_t code : CodesFor(trace[fault.Index], fault.Error))
-                mapped = mapped || got.Boxes[0] == ErrorBoxText(InOutErrorMessage(code));
-        }
-        const bool asClean = got == clean;
-        EXPECT_TRUE(asClean || mapped)
-            << "boxes: " << got.Boxes.size()
-            << (got.Boxes.empty() ? std::string() : ", " + got.Boxes[0].toStdString());
-        // Succeeding as if nothing failed is right only where the failure was met another way.
-        if (asClean && clean.Boxes.empty()) {
-            for (const Fault &fault : faults)
-                EXPECT_TRUE(MayEndAsClean(trace, fault))
-                    << "the failure of call " << fault.Index << " was swallowed";
-        }
-        if (!asClean) {
-            // A command that failed leaves the files as they were; only writing the title may
-            // leave the buffers that reached the file before the failure.
+        if (!(got == clean)) {
             const bool writes = GetParam().Command == &TForm1::Button1;
             EXPECT_TRUE(writes ? MayHold(got.NoteState, noteBefore, clean.NoteState)
                                : got.NoteState == noteBefore)
@@ -264,10 +230,36 @@ protected:
         EXPECT_EQ(OpenDescriptorCount(), baseline) << "descriptors after letting go";
         EXPECT_FALSE(Entered(Note));
         EXPECT_FALSE(Entered(Films));
-        return trace;
+    }
+
+    FaultLoopCommand<Outcome> Command()
+    {
+        return {
+            .Prepare = [this] { Prepare(); },
+            .Run = [this] { (form.get()->*GetParam().Command)->click(); },
+            .Read =
+                [this] {
+                    return Outcome{BoxTexts(), StateOf(Note), StateOf(Films)};
+                },
+            .Told =
+                [](const Outcome &outcome) {
+                    return outcome.Boxes.empty() ? std::string()
+                                                 : "boxes: " + std::to_string(outcome.Boxes.size())
+                                                       + ", " + outcome.Boxes[0].toStdString();
+                },
+            // The one box, showing the code's message.
+            .Reports =
+                [](const Outcome &outcome, std::int32_t code) {
+                    return outcome.Boxes.size() == 1
+                           && outcome.Boxes[0] == ErrorBoxText(InOutErrorMessage(code));
+                },
+            .ExpectLeftAsBefore = [this](const Outcome &got,
+                                         const Outcome &clean) { ExpectLeftAsBefore(got, clean); },
+        };
     }
 
     FaultInjector injector;
+    CommandUnderFaults<Outcome> faultLoop{injector, Command()};
     int savedInput = -1;
     int baseline = 0;
     FileState noteBefore;
@@ -276,22 +268,7 @@ protected:
 
 TEST_P(FaultLoop, EveryCallFailedInTurnEndsInItsCodeOrSucceeds)
 {
-    // The run without failures, once to let the libraries settle and once to be recorded.
-    Prepare();
-    RunCommand({});
-    Prepare();
-    const Outcome clean = RunCommand({});
-    const std::vector<SystemCall> calls = injector.Trace();
-    ASSERT_FALSE(calls.empty());
-
-    const FaultLoopCount count = FailEveryCallInTurn(
-        calls,
-        [&](const std::vector<Fault> &faults, bool &wentOn) {
-            return RunChecked(faults, clean, wentOn);
-        },
-        [] { return HasFailure(); });
-    std::cout << "[ faults   ] " << GetParam().Name << ": " << count.Points << " injection points, "
-              << count.Runs << " runs" << std::endl;
+    faultLoop.FailEveryCallInTurn(GetParam().Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FaultLoop, testing::ValuesIn(Scenarios()),
