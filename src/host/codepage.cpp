@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,8 @@ struct CodePage::Converters {
     // counterpart and returns the number of input bytes left.
     std::size_t AppendExact(QByteArray &out, const char *&in, std::size_t inLeft);
     QByteArray BestFit(char32_t point);
+    // ByteTable turned round, for a single-byte page.
+    void MakeExactBytes();
 
     bool SingleByte;
     Converter Decoder;
@@ -112,6 +115,9 @@ struct CodePage::Converters {
     Locale FixedLocale;
     std::array<char16_t, 256> ByteTable{};
     std::mutex Mutex;  // the iconv states are shared by every caller of one page
+    // Made only when asked for: the window decodes and never needs it.
+    std::once_flag ExactBytesMade;
+    std::vector<std::int16_t> ExactBytes;
 };
 
 CodePage::Converters::Converters(int number)
@@ -215,6 +221,17 @@ QByteArray CodePage::Converters::BestFit(char32_t point)
     return converted && oneCharacter ? fit : QByteArray(1, DefaultCharacter);
 }
 
+void CodePage::Converters::MakeExactBytes()
+{
+    ExactBytes.assign(ExactEncoding::Characters, ExactEncoding::NotInPage);
+    // From the top down, so that the lower of two bytes with one character is the one kept.
+    for (std::size_t byte = ByteTable.size(); byte-- > 0;) {
+        const char16_t character = ByteTable[byte];
+        if (character != Substitute)
+            ExactBytes[character] = static_cast<std::int16_t>(byte);
+    }
+}
+
 CodePage::CodePage(int number) : number_(number), converters_(std::make_unique<Converters>(number))
 {
 }
@@ -274,6 +291,14 @@ QByteArray CodePage::Encode(const QString &text) const
         ResetConverter(converters_->Encoder);
     }
     return bytes;
+}
+
+std::optional<ExactEncoding> CodePage::Exact() const
+{
+    if (!converters_->SingleByte)
+        return std::nullopt;
+    std::call_once(converters_->ExactBytesMade, [this] { converters_->MakeExactBytes(); });
+    return ExactEncoding(converters_->ExactBytes.data());
 }
 
 namespace {

@@ -4,7 +4,32 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+
+// A single-byte code page's exact encode: a character to the one byte that decodes back to it, or
+// NotInPage, never a best fit. Where two bytes decode to one character, the lower; U+FFFD, which
+// the undefined bytes decode to, is in no page. A view of its page's table: cheap to copy, valid
+// as long as the page, and looked up inline, since encoders ask it once per character.
+class ExactEncoding {
+public:
+    static constexpr int NotInPage = -1;
+    // The characters the table covers: no single byte decodes to one past U+FFFF.
+    static constexpr char32_t Characters = 0x10000;
+
+    // The byte (0 to 255), or NotInPage.
+    [[nodiscard]] int ByteOf(char32_t point) const
+    {
+        return point < Characters ? bytes_[point] : NotInPage;
+    }
+
+private:
+    friend class CodePage;
+    explicit ExactEncoding(const std::int16_t *bytes) : bytes_(bytes) {}
+
+    const std::int16_t *bytes_;  // Characters entries
+};
 
 // Conversions between UTF-16 text and one of the desktop's ANSI code pages (1250 to 1258, 874,
 // 932, 936, 949, 950), through the C library's iconv. Results do not depend on the user's
@@ -31,6 +56,10 @@ public:
     // Exact where the code page has the character, a single-character best fit where the library
     // has one, "?" otherwise (also for an unpaired surrogate). No byte-order mark.
     QByteArray Encode(const QString &text) const;
+
+    // The exact encode of a single-byte page, its table made on first use and kept with the page
+    // (from any thread); nullopt for a multi-byte page.
+    [[nodiscard]] std::optional<ExactEncoding> Exact() const;
 
 private:
     struct Converters;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QChar>
 #include <QString>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -199,6 +202,92 @@ TEST_F(Cp1251Test, CharactersWithoutCounterpart)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
         EXPECT_EQ(page.Encode(c.Text), c.Bytes);
+    }
+}
+
+// The exact encode is the decoding turned round: each defined byte is its character's, and no
+// other character has a byte, whatever best fit Encode would find for it.
+TEST(ExactEncodingTest, EveryDefinedByteAndNoOtherCharacterIsInThePage)
+{
+    const struct {
+        int Page;
+        std::vector<int> Undefined;
+    } cases[] = {
+        {1251, {0x98}},
+        {1253,
+         {0x81, 0x88, 0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x98, 0x9A, 0x9C, 0x9D, 0x9E, 0x9F, 0xAA,
+          0xD2, 0xFF}},
+        {874, {0x81, 0x82, 0x83, 0x84, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
+               0x8D, 0x8E, 0x8F, 0x90, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E,
+               0x9F, 0xDB, 0xDC, 0xDD, 0xDE, 0xFC, 0xFD, 0xFE, 0xFF}},
+        // Its decoder holds a letter back for a combining mark; a mark alone is a character.
+        {1258, {0x81, 0x8A, 0x8D, 0x8E, 0x8F, 0x90, 0x9A, 0x9D, 0x9E}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Page);
+        const CodePage page(c.Page);
+        const std::optional<ExactEncoding> exact = page.Exact();
+        ASSERT_TRUE(exact);
+        for (int byte = 0; byte < 256; ++byte) {
+            SCOPED_TRACE(byte);
+            const char in = static_cast<char>(byte);
+            const QString decoded = page.Decode(&in, 1);
+            ASSERT_EQ(decoded.size(), 1);
+            if (std::find(c.Undefined.begin(), c.Undefined.end(), byte) != c.Undefined.end())
+                EXPECT_EQ(decoded.front(), QChar(0xFFFD));
+            else
+                EXPECT_EQ(exact->ByteOf(decoded.front().unicode()), byte);
+        }
+        int held = 0;
+        for (char32_t point = 0; point < 0x10000; ++point) {
+            const int byte = exact->ByteOf(point);
+            if (byte == ExactEncoding::NotInPage)
+                continue;
+            SCOPED_TRACE(static_cast<unsigned>(point));
+            ++held;
+            const char out = static_cast<char>(byte);
+            EXPECT_EQ(page.Decode(&out, 1), QString(QChar(point)));
+            EXPECT_EQ(page.Encode(QString(QChar(point))), QByteArray(1, out));
+        }
+        EXPECT_EQ(held, 256 - static_cast<int>(c.Undefined.size()));
+    }
+}
+
+TEST_F(Cp1251Test, CharactersOutsideArePutInNoByte)
+{
+    const std::optional<ExactEncoding> exact = page.Exact();
+    ASSERT_TRUE(exact);
+    const struct {
+        char32_t Point;
+        const char *What;
+    } cases[] = {
+        {U'\u00E9', "a best fit (e) to Encode"},
+        {U'\u0142', "a best fit (l) to Encode"},
+        {U'\u4E2D', "no fit at all"},
+        {U'\u0153', "two letters (oe) as a fit"},
+        {0xFFFD, "what the undefined byte decodes to"},
+        {0xFFFF, "the last in the table"},
+        {0xD800, "a surrogate"},
+        {0xDC00, "a surrogate"},
+        {0x10000, "the first past the table"},
+        {U'\U0001F600', "two UTF-16 units"},
+        {0x10FFFF, "the last in Unicode"},
+        {0x110000, "past Unicode"},
+        {0xFFFFFFFF, "past Unicode"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(exact->ByteOf(c.Point), ExactEncoding::NotInPage)
+            << static_cast<unsigned>(c.Point);
+    }
+    EXPECT_EQ(page.Encode(QStringLiteral("\u00E9")), Bytes("e"));
+}
+
+TEST(ExactEncodingTest, MultiBytePagesHaveNone)
+{
+    for (const int number : {932, 936, 949, 950}) {
+        SCOPED_TRACE(number);
+        EXPECT_FALSE(CodePage(number).Exact());
     }
 }
 
