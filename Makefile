@@ -15,7 +15,8 @@ TEST_SWITCHES := -DBUILD_TESTING=ON -DVIDEOTEKA_BENCHMARKS=ON
 # committed corpus; crash inputs land in $(FUZZ_BUILD)/findings.
 FUZZ_BUILD     ?= build-fuzz
 FUZZ_SECONDS   ?= 60
-FUZZ_TARGETS   := record_fuzz listing_fuzz films_lines_fuzz
+FUZZ_TARGETS   := record_fuzz listing_fuzz films_lines_fuzz films_import_fuzz films_decoding_fuzz \
+                  films_roundtrip_fuzz
 # The locale picks the ANSI code page the texts are decoded from (C: 1251; ja_JP.UTF-8: 932).
 FUZZ_LOCALE    ?= C
 # Inputs longer than a record mean nothing to record_fuzz.
@@ -23,6 +24,12 @@ FUZZ_MAX_LEN_record_fuzz  := 72
 FUZZ_MAX_LEN_listing_fuzz := 1024
 # A choice byte and fourteen records, or as text a few lines of five fields.
 FUZZ_MAX_LEN_films_lines_fuzz := 1024
+# Three choice bytes and a source of a few dozen lines.
+FUZZ_MAX_LEN_films_import_fuzz := 2048
+# A choice byte and a source past the decoder's first bytes.
+FUZZ_MAX_LEN_films_decoding_fuzz := 1024
+# Three choice bytes and fourteen records.
+FUZZ_MAX_LEN_films_roundtrip_fuzz := 1011
 
 # `make sanitize`: the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-sanitize
