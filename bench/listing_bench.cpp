@@ -91,7 +91,7 @@ void Host(benchmark::State &state)
             position += got;
             benchmark::DoNotOptimize(film);
         }
-        host::CloseFile(file);
+        static_cast<void>(host::CloseFile(file));  // only read: a failed close loses nothing
     }
 }
 

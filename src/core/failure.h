@@ -18,4 +18,4 @@ public:
 QString InOutErrorMessage(std::int32_t code);
 
 // The exception IoCheck raises for a nonzero result code.
-EInOutError MakeInOutError(std::int32_t code);
+[[nodiscard]] EInOutError MakeInOutError(std::int32_t code);

@@ -266,8 +266,10 @@ bool ReadsAheadHere(const RecordSlot &slot)
 {
     if (!slot.ReadsAhead || !slot.Handle.IsRegularFile())
         return false;
+    // A handle without a position reads record by record, whose own calls store the failure.
     std::int64_t position = 0;
-    host::FilePosition(slot.Handle, position);
+    if (host::FilePosition(slot.Handle, position) != host::NoError)
+        return false;
     return position >= slot.Ahead.OneByOneUntil;
 }
 
@@ -275,8 +277,8 @@ bool ReadsAheadHere(const RecordSlot &slot)
 // more of the file than the size gives whole records, as a listing record by record would read:
 // a file whose size claims less than it holds (a /proc file of size 0, say) ends where the size
 // says. A failure to read leaves nothing ahead and the records of the block to be read one by
-// one.
-enum class BlockRead { Done, ReadFailed, SizeFailed };
+// one. A failure to learn the position or the size is pending when it returns Failed.
+enum class BlockRead { Done, ReadFailed, Failed };
 
 BlockRead ReadBlock(RecordSlot &slot, std::int64_t &size)
 {
@@ -284,8 +286,11 @@ BlockRead ReadBlock(RecordSlot &slot, std::int64_t &size)
     if (!block.Bytes)
         block.Bytes = std::make_unique_for_overwrite<std::byte[]>(RecordBlock::Size);
     std::int64_t position = 0;
-    host::FilePosition(slot.Handle, position);
     block.Empty();
+    if (const std::int32_t code = host::FilePosition(slot.Handle, position)) {
+        StoreIfFailure(code);
+        return BlockRead::Failed;
+    }
     std::uint32_t got = 0;
     if (host::ReadAhead(slot.Handle, block.Bytes.get(), RecordBlock::Size, got) != host::NoError) {
         block.OneByOneUntil = position + RecordBlock::Size;
@@ -293,7 +298,7 @@ BlockRead ReadBlock(RecordSlot &slot, std::int64_t &size)
     }
     if (const std::int32_t code = host::FileSize(slot.Handle, size)) {
         StoreIfFailure(code);
-        return BlockRead::SizeFailed;
+        return BlockRead::Failed;
     }
     const std::int64_t recordSize = slot.RecordSize;
     const std::int64_t wholeBySize =
@@ -316,7 +321,7 @@ bool AtEndPastBlock(RecordSlot &slot)
     switch (ReadBlock(slot, size)) {
     case BlockRead::ReadFailed:
         return AtEndOfFile(slot);
-    case BlockRead::SizeFailed:
+    case BlockRead::Failed:
         return true;  // not used: the failure ends the command first
     case BlockRead::Done:
         break;
@@ -326,7 +331,10 @@ bool AtEndPastBlock(RecordSlot &slot)
     // The size promises a record the block does not hold whole: the record is read by itself, and
     // fails as a record read does.
     std::int64_t position = 0;
-    host::FilePosition(slot.Handle, position);
+    if (const std::int32_t code = host::FilePosition(slot.Handle, position)) {
+        StoreIfFailure(code);
+        return true;
+    }
     return position / slot.RecordSize >= size / slot.RecordSize;
 }
 

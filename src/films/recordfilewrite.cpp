@@ -65,15 +65,18 @@ RecordFileWrite::RecordFileWrite(const QString &name, std::chrono::milliseconds 
             UseJournal(name_, journal_, file_);
         CheckFileCall(name_, host::FileSize(file_, size_));
     } catch (...) {
-        host::CloseFile(file_);
+        // A close after a failure: the failure on its way is the one that matters.
+        static_cast<void>(host::CloseFile(file_));
         throw;
     }
 }
 
 RecordFileWrite::~RecordFileWrite()
 {
+    // Every change was synced before Change returned, or put back and synced: a failed close
+    // loses nothing.
     if (!file_.IsNull())
-        host::CloseFile(file_);
+        static_cast<void>(host::CloseFile(file_));
 }
 
 void RecordFileWrite::Hold(std::chrono::milliseconds wait)
@@ -152,7 +155,8 @@ bool PutBackIfCutShort(const QString &name)
                                 "it is read as it is.")
                      .arg(name, journal));
     }
+    // Putting back synced the file, and a failure is said already: a failed close loses nothing.
     if (!file.IsNull())
-        host::CloseFile(file);
+        static_cast<void>(host::CloseFile(file));
     return putBack;
 }

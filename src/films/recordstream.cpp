@@ -35,7 +35,11 @@ void RefuseIfNotRegular(const QString &file)
     throw FilmsError(FailureMessage(file, QStringLiteral("cannot open"), code), code);
 }
 
-RecordInput::~RecordInput() { host::CloseFile(File); }
+RecordInput::~RecordInput()
+{
+    // Read only, or never opened (a null handle): a failed close loses nothing.
+    static_cast<void>(host::CloseFile(File));
+}
 
 void OpenRecordInput(const QString &file, RecordInput &input)
 {

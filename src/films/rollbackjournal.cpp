@@ -42,8 +42,10 @@ struct OpenJournal {
     OpenJournal &operator=(const OpenJournal &) = delete;
     ~OpenJournal()
     {
+        // Left open only when reading it or on a failure on its way: a failed close loses
+        // nothing that counts.
         if (!File.IsNull())
-            host::CloseFile(File);
+            static_cast<void>(host::CloseFile(File));
     }
 };
 
@@ -77,9 +79,11 @@ void WriteJournal(const QString &journal, host::File &file, std::int64_t size, s
                   host::OpenFile(journal, host::Access::ReadWrite, host::Share::Read,
                                  host::Disposition::CreateNew, open.File),
                   QStringLiteral("making the journal of a write"));
+    // On a failure that one is said: a journal not whole that stays is removed unused by the next
+    // command.
     const auto fail = [&](std::int32_t code) {
-        host::CloseFile(open.File);
-        host::DeleteFile(journal);  // a journal not whole would be removed unused anyway
+        static_cast<void>(host::CloseFile(open.File));
+        static_cast<void>(host::DeleteFile(journal));
         ThrowFileFailure(journal, code, Doing);
     };
     QCryptographicHash hash(Hash);
@@ -94,8 +98,9 @@ void WriteJournal(const QString &journal, host::File &file, std::int64_t size, s
     for (std::int64_t done = 0; done < header.Kept;) {
         // A long journal (of a remove near the start) stops when asked, leaving none behind.
         if (const int signal = InterruptingSignal()) {
-            host::CloseFile(open.File);
-            host::DeleteFile(journal);
+            // Not whole: one that stays is removed unused by the next command.
+            static_cast<void>(host::CloseFile(open.File));
+            static_cast<void>(host::DeleteFile(journal));
             throw Interruption(signal);
         }
         const auto want =
@@ -115,13 +120,15 @@ void WriteJournal(const QString &journal, host::File &file, std::int64_t size, s
         fail(code);
     if (const std::int32_t code = host::SyncFile(open.File))
         fail(code);
+    // A delete after a failure: the failure said is the one that matters, and the file is not
+    // touched yet.
     if (const std::int32_t code = host::CloseFile(open.File)) {
-        host::DeleteFile(journal);
+        static_cast<void>(host::DeleteFile(journal));
         ThrowFileFailure(journal, code, Doing);
     }
     // Its name must survive a power cut before the file's first byte changes.
     if (const std::int32_t code = host::SyncFolderOf(journal)) {
-        host::DeleteFile(journal);
+        static_cast<void>(host::DeleteFile(journal));
         ThrowFileFailure(journal, code, Doing);
     }
 }
@@ -173,7 +180,8 @@ JournalUse PutBackFromJournal(const QString &journal, const QString &name, host:
         }
         const host::FileIdentity identity = host::IdentityOf(file);
         if (whole && (header.Device != identity.Device || header.Inode != identity.Inode)) {
-            host::CloseFile(open.File);
+            // Open for reading: a failed close loses nothing, and lets go of the handle anyway.
+            static_cast<void>(host::CloseFile(open.File));
             RemoveJournal(journal);
             return JournalUse::OfAnotherFile;
         }

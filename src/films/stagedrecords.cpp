@@ -18,8 +18,10 @@ StagedRecords::StagedRecords(const QString &file) : file_(file)
 
 StagedRecords::~StagedRecords()
 {
+    // Unnamed, the staging goes with its close; named, it was synced first: a failed close
+    // loses nothing.
     if (!staging_.IsNull())
-        host::CloseFile(staging_);
+        static_cast<void>(host::CloseFile(staging_));
 }
 
 void StagedRecords::Finish()

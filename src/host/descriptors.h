@@ -19,6 +19,6 @@ auto RetryOnInterrupt(Call call)
 // A descriptor above the standard streams in place of `fd`, so that a file opened while a standard
 // stream is closed never passes for that stream later. Passes -1 through; when no such descriptor
 // can be had, `fd` is closed and the result is -1 with errno set.
-int AboveStandardStreams(int fd);
+[[nodiscard]] int AboveStandardStreams(int fd);
 
 }  // namespace host

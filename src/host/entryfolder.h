@@ -24,10 +24,10 @@ struct EntryFolder {
 // NoError or the code of the failure: AccessDenied for a folder this process may not read, and
 // SharingViolation for links to follow that are gone or changed (the name of an opened file was
 // deleted or replaced meanwhile).
-std::int32_t OpenEntryFolder(const char *path, bool followLinks, EntryFolder &folder);
+[[nodiscard]] std::int32_t OpenEntryFolder(const char *path, bool followLinks, EntryFolder &folder);
 
 // Whether the folder's entry is still `file`: NoError, SharingViolation when it is gone or is
 // another file (it was deleted or replaced meanwhile), or the code of a failure to look.
-std::int32_t CheckEntry(const EntryFolder &folder, const FileIdentity &file);
+[[nodiscard]] std::int32_t CheckEntry(const EntryFolder &folder, const FileIdentity &file);
 
 }  // namespace host

@@ -21,7 +21,7 @@ QString FileNameFromBytes(QByteArrayView bytes);
 // The bytes of the file that a name names, or nullopt when it names none: a name holding U+0000,
 // a lone surrogate other than an escaped byte, or escaped bytes that spell UTF-8 (the name of
 // that text's file is the text itself).
-std::optional<QByteArray> FileNameBytes(QStringView name);
+[[nodiscard]] std::optional<QByteArray> FileNameBytes(QStringView name);
 
 // The byte 0x80..0xFF that name[at] stands for, if it is an escaped byte: U+DC80..U+DCFF that
 // is not the second half of a surrogate pair.

@@ -74,6 +74,6 @@ inline constexpr std::int32_t CannotResolveName = 1921;
 inline constexpr std::int32_t GeneralFailure = 31;
 
 // Maps a POSIX errno value to one of the codes above; never returns NoError.
-std::int32_t CodeFromErrno(int error);
+[[nodiscard]] std::int32_t CodeFromErrno(int error);
 
 }  // namespace host

@@ -45,13 +45,13 @@ namespace host {
 // SharingViolation (also when the name no longer leads to the opened file: it was deleted or
 // replaced meanwhile) or the code of a failure (see above). `holder` is the descriptor that holds
 // the marks, to be closed with the file, or -1.
-std::int32_t LockForOpen(const char *path, int fd, const FileIdentity &opened, Access access,
-                         Share share, int &holder);
+[[nodiscard]] std::int32_t LockForOpen(const char *path, int fd, const FileIdentity &opened,
+                                       Access access, Share share, int &holder);
 
 // Checks a delete of the entry `path`, which lstat found as `entry`, against the opens of the file
 // anywhere, and holds the delete's mark so that no open starts before the entry is gone. Returns
 // NoError, SharingViolation or the code of a failure (see above); `holder` is a descriptor to
 // close once the entry is deleted, or -1.
-std::int32_t LockForDelete(const char *path, const struct stat &entry, int &holder);
+[[nodiscard]] std::int32_t LockForDelete(const char *path, const struct stat &entry, int &holder);
 
 }  // namespace host

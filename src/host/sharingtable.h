@@ -23,7 +23,7 @@ class SharingTable {
 public:
     // Enters a new open unless an open of the same file holds a mark against it. Returns false on
     // a conflict and enters nothing.
-    bool TryEnter(const FileIdentity &id, Access access, Share share);
+    [[nodiscard]] bool TryEnter(const FileIdentity &id, Access access, Share share);
 
     // Removes one open entered with the same arguments.
     void Leave(const FileIdentity &id, Access access, Share share);

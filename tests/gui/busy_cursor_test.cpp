@@ -101,7 +101,7 @@ TEST(BusyCursor, ShowsWhileAWriteWaitsForAPipeThatTakesNothing)
             code = host::WriteFile(file, chunk.data(), std::uint32_t(chunk.size()), written);
         shown = BusyCursorShown();
     });
-    host::CloseFile(file);
+    EXPECT_EQ(host::CloseFile(file), host::NoError);
     close(reader);
     EXPECT_EQ(code, host::Timeout);
     EXPECT_TRUE(shown);

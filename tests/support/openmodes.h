@@ -40,3 +40,8 @@ constexpr OpenMode EveryAccessAndSharing[] = {ReadSharingRead, WriteSharingRead,
 
 // Opens `name` as `mode` asks and returns the host's result code.
 std::int32_t OpenAs(const QString &name, const OpenMode &mode, host::File &file);
+
+// Closes `file` when an open left it open and returns the close's code; NoError for the null
+// handle a refused open leaves, so that a test can close whatever its open gave and still see a
+// close that fails.
+std::int32_t CloseIfOpen(host::File &file);

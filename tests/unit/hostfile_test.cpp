@@ -130,9 +130,10 @@ TEST_F(HostFileTest, RelativeNameResolvesAgainstCurrentDirectoryOfTheCall)
     ASSERT_TRUE(QDir::setCurrent(Path("sub")));
     host::File file;
     const std::int32_t code = OpenAs(QStringLiteral("relative"), CreateSharingRead, file);
-    host::CloseFile(file);
+    const std::int32_t closed = CloseIfOpen(file);
     ASSERT_TRUE(QDir::setCurrent(saved));
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(closed, 0);
     EXPECT_TRUE(QFileInfo::exists(Path("sub/relative")));
 }
 
@@ -190,7 +191,7 @@ TEST_F(HostFileTest, SecondOpenFollowsSharingRules)
             ASSERT_EQ(OpenAs(Path("plain"), c.First, first), 0);
             EXPECT_EQ(OpenAs(Path(secondName), c.Second, second), c.Conflict ? 32 : 0);
             EXPECT_EQ(second.IsNull(), c.Conflict);
-            host::CloseFile(second);
+            EXPECT_EQ(CloseIfOpen(second), 0);
             EXPECT_EQ(host::CloseFile(first), 0);
             // Closing removes the entry: the second open now passes.
             EXPECT_EQ(OpenAs(Path(secondName), c.Second, second), 0);
@@ -205,7 +206,7 @@ TEST_F(HostFileTest, RefusedCreateLeavesFileUnemptied)
     ASSERT_EQ(OpenAs(Path("plain"), ReadSharingRead, reader), 0);
     host::File writer;
     EXPECT_EQ(OpenAs(Path("plain"), CreateSharingRead, writer), 32);
-    host::CloseFile(reader);
+    EXPECT_EQ(host::CloseFile(reader), 0);
     EXPECT_EQ(QFileInfo(Path("plain")).size(), 10);
 }
 
@@ -497,16 +498,16 @@ TEST_F(HostFileTest, FileWithoutWritePermissionIsReadOnlyForEveryone)
          [&] {
              host::File file;
              const std::int32_t code = OpenAs(Path("readonly"), UpdateSharingAll, file);
-             host::CloseFile(file);
-             return code;
+             const std::int32_t closed = CloseIfOpen(file);
+             return code != 0 ? code : closed;
          },
          5},
         {"created over",
          [&] {
              host::File file;
              const std::int32_t code = OpenAs(Path("readonly"), CreateSharingRead, file);
-             host::CloseFile(file);
-             return code;
+             const std::int32_t closed = CloseIfOpen(file);
+             return code != 0 ? code : closed;
          },
          5},
         {"deleted", [&] { return host::DeleteFile(Path("readonly")); }, 5},
@@ -514,8 +515,8 @@ TEST_F(HostFileTest, FileWithoutWritePermissionIsReadOnlyForEveryone)
          [&] {
              host::File file;
              const std::int32_t code = OpenAs(Path("readonly"), ReadSharingRead, file);
-             host::CloseFile(file);
-             return code;
+             const std::int32_t closed = CloseIfOpen(file);
+             return code != 0 ? code : closed;
          },
          0},
     };

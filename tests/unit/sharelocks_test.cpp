@@ -182,16 +182,16 @@ TEST_F(ShareLocksTest, AnotherProcessMeetsTheRulesOfThisOne)
             host::File again;
             ASSERT_EQ(OpenAs(shared, first, mine), 0);
             EXPECT_EQ(OpenAs(shared, second, again), expected) << "in this process";
-            host::CloseFile(again);
-            host::CloseFile(mine);
+            EXPECT_EQ(CloseIfOpen(again), 0);
+            EXPECT_EQ(host::CloseFile(mine), 0);
 
             OtherProcess other([&] { return OpenAndKeep(shared, first); });
             ASSERT_EQ(other.FirstResult(), 0);
             EXPECT_EQ(OpenAs(shared, second, again), expected) << "first open in another process";
-            host::CloseFile(again);
+            EXPECT_EQ(CloseIfOpen(again), 0);
             EXPECT_EQ(other.Finish(), 0);
             EXPECT_EQ(OpenAs(shared, second, again), 0) << "after the other process";
-            host::CloseFile(again);
+            EXPECT_EQ(CloseIfOpen(again), 0);
             EXPECT_EQ(ReadBytes("shared"), "0123456789");
         }
     }
@@ -342,7 +342,7 @@ TEST_F(ShareLocksTest, FolderThatCanOnlyBeSearchedKeepsTheRulesOnTheFile)
                   host::File opened;
                   for (const OpenMode &mode : EveryAccessAndSharing) {
                       report.Check(mode.Label, OpenAs(file, mode, opened), 0);
-                      host::CloseFile(opened);
+                      report.Check("close", CloseIfOpen(opened), 0);
                   }
                   report.Check("create", OpenAs(Path("closed/new"), CreateSharingRead, opened), 0);
                   report.Check("close", host::CloseFile(opened), 0);
@@ -369,7 +369,7 @@ TEST_F(ShareLocksTest, FolderThatCanOnlyBeSearchedKeepsTheRulesOnTheFile)
                           report.Check(second.Label, OpenAs(file, second, again),
                                        Conflicts(first, second) ? host::SharingViolation
                                                                 : host::NoError);
-                          host::CloseFile(again);
+                          report.Check("close", CloseIfOpen(again), 0);
                       }
                       report.Check("delete", host::DeleteFile(file), host::SharingViolation);
                       return report.Text();
@@ -407,7 +407,7 @@ TEST_F(ShareLocksTest, ShortageInASearchOnlyFolderFailsTheOpen)
             injector.Start();
             checks.Check("open", OpenAs(file, ReadSharingRead, opened), 0);
             injector.Stop();
-            host::CloseFile(opened);
+            checks.Check("close", CloseIfOpen(opened), 0);
             // The last open of the clean run is the file's second descriptor, for its marks.
             const std::vector<SystemCall> &calls = injector.Trace();
             const auto last = std::find(calls.rbegin(), calls.rend(), SystemCall::Open);
@@ -417,7 +417,7 @@ TEST_F(ShareLocksTest, ShortageInASearchOnlyFolderFailsTheOpen)
             checks.Check("short", OpenAs(file, ReadSharingRead, opened),
                          host::CodeFromErrno(shortage));
             injector.Stop();
-            host::CloseFile(opened);
+            checks.Check("close", CloseIfOpen(opened), 0);
             return checks.Text();
         });
         if (report == CannotDropPrivileges)
@@ -442,7 +442,7 @@ TEST_F(ShareLocksTest, FileDirectlyInTheRootFolderOpensAndDeletes)
                   for (const OpenMode &mode : EveryAccessAndSharing) {
                       host::File opened;
                       report.Check(mode.Label, OpenAs("/film.dat", mode, opened), 0);
-                      host::CloseFile(opened);
+                      report.Check("close", CloseIfOpen(opened), 0);
                   }
                   report.Check("delete", host::DeleteFile(QStringLiteral("/film.dat")), 0);
                   return report.Text();
@@ -481,13 +481,13 @@ TEST_F(ShareLocksTest, FilesOfTwoDevicesWithOneInodeNumberAreTwoFiles)
     host::File reader;
     ASSERT_EQ(OpenAs(notePath, CreateSharingRead, writer), 0);
     EXPECT_EQ(OpenAs(filmsPath, UpdateSharingAll, reader), 0) << "in this process";
-    host::CloseFile(reader);
-    host::CloseFile(writer);
+    EXPECT_EQ(CloseIfOpen(reader), 0);
+    EXPECT_EQ(host::CloseFile(writer), 0);
 
     OtherProcess other([&] { return OpenAndKeep(notePath, CreateSharingRead); });
     ASSERT_EQ(other.FirstResult(), 0);
     EXPECT_EQ(OpenAs(filmsPath, UpdateSharingAll, reader), 0) << "from another process";
-    host::CloseFile(reader);
+    EXPECT_EQ(CloseIfOpen(reader), 0);
     EXPECT_EQ(OpenAs(notePath, UpdateSharingAll, reader), host::SharingViolation)
         << "the note file itself is still guarded";
     EXPECT_EQ(other.Finish(), 0);
@@ -506,7 +506,7 @@ TEST_F(ShareLocksTest, LockOfAnotherProgramRefusesNoOpen)
         for (const OpenMode &mode : EveryAccessAndSharing) {
             host::File file;
             EXPECT_EQ(OpenAs(shared, mode, file), 0) << mode.Label;
-            host::CloseFile(file);
+            EXPECT_EQ(CloseIfOpen(file), 0) << mode.Label;
         }
         EXPECT_EQ(host::DeleteFile(shared), 0);
         EXPECT_EQ(other.Finish(), 0);
@@ -586,7 +586,7 @@ TEST_F(ShareLocksTest, FileSystemWithoutLocksKeepsTheRulesOfOneProcess)
         ASSERT_EQ(first, 0);
         host::File file;
         EXPECT_EQ(OpenAs(shared, WriteSharingRead, file), 0) << "nothing held by the other process";
-        host::CloseFile(file);
+        EXPECT_EQ(CloseIfOpen(file), 0);
         EXPECT_EQ(unlocked.Finish(), 0);
 
         // Opened by a process whose locks work: the unlocked one neither sees it nor is refused.
