@@ -1,18 +1,15 @@
-#include "appendcommands.h"
 #include "codepage.h"
 #include "commandline.h"
 #include "decimalseparator.h"
 #include "failure.h"
 #include "failurewords.h"
 #include "filesignals.h"
-#include "filmcommands.h"
+#include "filmsarguments.h"
 #include "filmserror.h"
-#include "filmsrequest.h"
 #include "hosterrors.h"
 #include "interruption.h"
 #include "notices.h"
 #include "progressbar.h"
-#include "recordedits.h"
 #include "recordstream.h"
 #include "standardstreams.h"
 #include "textoutput.h"
@@ -31,65 +28,12 @@ namespace {
 
 const char *const ProgramName = "videoteka-films";
 
-// Whether the command reads its records or text from the standard input.
-bool ReadsStandardInput(const FilmsRequest &request)
+int Run(Command &command)
 {
-    if (request.Command == FilmsCommand::Import)
-        return request.Source.isEmpty() || request.Source == QLatin1String("-");
-    return (request.Command == FilmsCommand::List || request.Command == FilmsCommand::Check)
-           && request.File == QLatin1String("-");
-}
-
-int Run(const FilmsRequest &request)
-{
-    if (Writes(request.Command))
-        RefuseIfNotRegular(request.File);
+    if (command.WritesFile())
+        RefuseIfNotRegular(command.File());
     TextOutput out(STDOUT_FILENO);
-    switch (request.Command) {
-    case FilmsCommand::List: {
-        ListOptions options;
-        options.Format = request.Format;
-        options.Header = request.Header;
-        options.Numbers = request.Numbers;
-        options.Delimiter = request.Delimiter;
-        options.YearBase = request.YearBase.value_or(0);
-        options.Exact = request.Exact;
-        options.Bom = request.Bom;
-        options.Workbook = request.Workbook;
-        ListFilms(request.File, options, out);
-    }
-        return 0;
-    case FilmsCommand::Check:
-        return CheckFilms(request.File, out) ? 0 : 1;
-    case FilmsCommand::Add: {
-        std::array<QString, 5> texts;
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            texts[i] = request.Texts[i].value_or(QString());
-        AddFilm(request.File, texts, request.OverTail, request.Wait, request.YearBase);
-        return 0;
-    }
-    case FilmsCommand::Import: {
-        ImportOptions options;
-        options.Format = request.Format;
-        options.Header = request.Header;
-        options.OverTail = request.OverTail;
-        options.Wait = request.Wait;
-        options.Delimiter = request.Delimiter;
-        options.Encoding = request.Encoding;
-        options.Columns = request.Columns;
-        options.YearBase = request.YearBase;
-        ImportFilms(request.File, request.Source, options);
-    }
-        return 0;
-    case FilmsCommand::Set:
-        SetFilm(request.File, request.Records.front(), request.Texts, request.Wait,
-                request.YearBase);
-        return 0;
-    case FilmsCommand::Remove:
-        RemoveFilms(request.File, request.Records, request.Wait);
-        return 0;
-    }
-    return 1;
+    return command.Run(out);
 }
 
 // SIGINT, not 2: a signal is named as the shell names it.
@@ -110,72 +54,97 @@ bool NoDescriptorLeft()
     return false;
 }
 
-int Start(const QStringList &arguments, const StandardStreams &streams)
+// Why the code page's converter could not be had. iconv says EINVAL when it had no descriptor
+// for its tables; with none left, it is said as a file call would say it.
+QString CodePageFailure(const std::system_error &error)
 {
-    const ParsedArguments parsed = ParseFilmsArguments(arguments);
-    if (!parsed.Text.isEmpty()) {
-        if (streams.OutputClosed) {
-            Notify(QStringLiteral("standard output is closed."));
-            return 1;
-        }
-        TextOutput out(STDOUT_FILENO);
-        try {
-            out.Write(QStringView(parsed.Text));
-            out.Flush();
-        } catch (const Exception &error) {
-            Notify(error.Message());
-            return 1;
-        }
-        return 0;
-    }
-    if (!parsed.Request) {
-        const QString help =
-            parsed.Command.isEmpty()
-                ? QStringLiteral("%1 --help").arg(QLatin1String(ProgramName))
-                : QStringLiteral("%1 help %2").arg(QLatin1String(ProgramName), parsed.Command);
-        Notify(parsed.Problem + QStringLiteral(".\nTry \"%1\".").arg(help));
-        return 2;
-    }
-    const FilmsRequest &request = *parsed.Request;
-    if (streams.OutputClosed
-        && (request.Command == FilmsCommand::List || request.Command == FilmsCommand::Check)) {
+    if (!NoDescriptorLeft())
+        return QString::fromLocal8Bit(error.what());
+    return QStringLiteral("cannot load the code page: ") + WhyInWords(host::TooManyOpenFiles)
+           + QStringLiteral(" (") + ErrorBoxText(InOutErrorMessage(host::TooManyOpenFiles))
+           + QLatin1Char(')');
+}
+
+// --help, "help COMMAND" or --version.
+int WriteText(const QString &text, const StandardStreams &streams)
+{
+    if (streams.OutputClosed) {
         Notify(QStringLiteral("standard output is closed."));
         return 1;
     }
-    if (streams.InputClosed && ReadsStandardInput(request)) {
-        Notify(QStringLiteral("standard input is closed."));
+    TextOutput out(STDOUT_FILENO);
+    try {
+        out.Write(QStringView(text));
+        out.Flush();
+    } catch (const Exception &error) {
+        Notify(error.Message());
         return 1;
     }
+    return 0;
+}
+
+int RefuseUsage(const ParsedArguments &parsed)
+{
+    const QString help =
+        parsed.CommandName.isEmpty()
+            ? QStringLiteral("%1 --help").arg(QLatin1String(ProgramName))
+            : QStringLiteral("%1 help %2").arg(QLatin1String(ProgramName), parsed.CommandName);
+    Notify(parsed.Problem + QStringLiteral(".\nTry \"%1\".").arg(help));
+    return 2;
+}
+
+// Whether the standard streams the command needs are open; says so when not.
+bool StreamsThere(const Command &command, const StandardStreams &streams)
+{
+    if (streams.OutputClosed && command.WritesStandardOutput()) {
+        Notify(QStringLiteral("standard output is closed."));
+        return false;
+    }
+    if (streams.InputClosed && command.ReadsStandardInput()) {
+        Notify(QStringLiteral("standard input is closed."));
+        return false;
+    }
+    return true;
+}
+
+int RunCommand(Command &command)
+{
     // A command that writes stops at a safe point, where it puts the file back; the others end at
     // once, with the bar wiped.
-    if (Writes(request.Command))
+    if (command.WritesFile())
         CatchInterruptions();
     else
         ProgressBar::WipeOnSignals();
     try {
         // The code page and the separator as the window takes them at start-up.
-        if (request.CodePage != 0)
-            ChooseAnsiCodePage(request.CodePage);
+        if (command.CodePage() != 0)
+            ChooseAnsiCodePage(command.CodePage());
         AnsiCodePage();
         ReadDecimalSeparator();
-        return Run(request);
+        return Run(command);
     } catch (const Interruption &interruption) {
         Notify(QStringLiteral("interrupted by %1; %2 is as it was.")
-                   .arg(SignalName(interruption.Signal), request.File));
+                   .arg(SignalName(interruption.Signal), command.File()));
         ProgressBar::WipeForExit();
         return 128 + interruption.Signal;
     } catch (const Exception &error) {
         Notify(error.Message());
     } catch (const std::system_error &error) {
-        // The code page's converter could not be had. iconv says EINVAL when it had no
-        // descriptor for its tables; with none left, say so as a file call would.
-        Notify(NoDescriptorLeft() ? QStringLiteral("cannot load the code page: ")
-                                        + WhyInWords(host::TooManyOpenFiles) + QStringLiteral(" (")
-                                        + ErrorBoxText(InOutErrorMessage(host::TooManyOpenFiles))
-                                        + QLatin1Char(')')
-                                  : QString::fromLocal8Bit(error.what()));
+        Notify(CodePageFailure(error));
     }
     return 1;
+}
+
+int Start(const QStringList &arguments, const StandardStreams &streams)
+{
+    const ParsedArguments parsed = ParseFilmsArguments(arguments);
+    if (!parsed.Text.isEmpty())
+        return WriteText(parsed.Text, streams);
+    if (!parsed.Chosen)
+        return RefuseUsage(parsed);
+    if (!StreamsThere(*parsed.Chosen, streams))
+        return 1;
+    return RunCommand(*parsed.Chosen);
 }
 
 }  // namespace

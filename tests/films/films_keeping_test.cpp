@@ -5,7 +5,7 @@
 #include "filmrecord.h"
 #include "filmserror.h"
 #include "filmsprogram.h"
-#include "recordedits.h"
+#include "setcommand.h"
 #include "recordfilewrite.h"
 #include "russiancodepage.h"
 #include "samplefilms.h"
