@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-// What a fault loop needs to know of the command it fails.
+// What a fault loop needs to know of the command it fails. Two outcomes that compare equal are
+// the same ending: a run with faults equal to the run without went on as if nothing failed.
 template <typename Outcome>
 struct FaultLoopCommand {
     // Puts in place what the command starts from; before every run.
