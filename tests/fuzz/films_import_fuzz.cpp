@@ -3,6 +3,7 @@
 // a byte-order mark or in a named encoding; each line's texts encoded into a record. Read whole
 // and again in small pieces, the source gives the same lines, texts, records and reasons, and a
 // source refused in pieces is refused whole too; nothing but the program's own failure is raised.
+// The reader's lines and fields are those of the text split whole by the rules it states.
 #include "bytesource.h"
 #include "codepage.h"
 #include "decodingsource.h"
@@ -12,10 +13,12 @@
 #include "importlines.h"
 #include "piecedsource.h"
 #include "recordencoder.h"
+#include "referencelines.h"
 
 #include <QChar>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -157,6 +161,31 @@ Transcript ReadAll(ByteSource &raw, const Reading &reading, const RecordEncoder 
     return transcript;
 }
 
+// The reader's lines of the text as it is, against the same text split whole by the rules.
+void CompareWithReference(ByteSource &source, std::string_view text, const ImportStyle &style)
+{
+    const ReferenceLines expected = ReferenceSplit(text, style.Format, style.Delimiter);
+    DelimitedReader reader(source, style.Format, style.Delimiter);
+    std::vector<std::string_view> fields;
+    std::string error;
+    std::size_t index = 0;
+    while (reader.Next(fields, error)) {
+        if (index == expected.Lines.size())
+            Fail("the reader gives a line past the text's last");
+        const ReferenceLine &line = expected.Lines[index++];
+        if (reader.LineNumber() != line.Number)
+            Fail("the reader numbers a line otherwise");
+        if (!std::equal(fields.begin(), fields.end(), line.Fields.begin(), line.Fields.end()))
+            Fail("the reader gives other fields");
+    }
+    if (index != expected.Lines.size())
+        Fail("the reader ends before the text's last line");
+    if (error.empty() != (expected.UnclosedLine == 0))
+        Fail("a quoted field never closed is refused, or refused where it is closed");
+    if (!error.empty() && reader.LineNumber() != expected.UnclosedLine)
+        Fail("the refusal names another line");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -186,5 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                      reading.Piece, pieced.Events.c_str());
         std::abort();
     }
+    TextSource wholeText(bytes);
+    CompareWithReference(wholeText, bytes, reading.Style);
+    PiecedSource textPieces(bytes, reading.Piece);
+    CompareWithReference(textPieces, bytes, reading.Style);
     return 0;
 }
