@@ -131,24 +131,45 @@ std::int64_t SizeOf(const host::File &file, const QString &name, Findings &findi
     return size;
 }
 
+// The slot's records to the end of its whole records, each block's looked at where they lie.
+// Raises EInOutError when a read fails.
+void CheckRecords(RecordSlot &slot, Findings &findings, TextOutput &out, ProgressBar &bar)
+{
+    TFilm film{};
+    for (;;) {
+        std::int64_t taken = 0;  // counted here, so that the count stays in a register
+        while (RecordAhead(slot)) {
+            const unsigned char *record = TakeRecordInPlace(slot);
+            ++taken;
+            if (Breaks(record)) [[unlikely]]
+                Examine(record, findings.Records + taken, findings);
+        }
+        findings.Records += taken;
+        findings.WriteIfLong(out);
+        bar.Step(findings.Records);
+        // Past the block, as the slot reads: the next block, a record by itself, or the end.
+        const bool atEnd = AtEnd(slot);
+        IoCheck();
+        if (atEnd)
+            return;
+        ReadRecord(slot, &film);
+        IoCheck();
+        CheckRecord(reinterpret_cast<const unsigned char *>(&film), findings);
+    }
+}
+
 // A regular file through the record slot's read-ahead, to the end of its whole records; returns
 // the bytes its size gives after them.
 std::size_t CheckFile(const QString &file, RecordInput &input, Findings &findings, TextOutput &out)
 {
-    // A size that cannot be had fails before any record is read, as it fails the listing's end.
+    // A size that cannot be had fails before any record is read, as it fails the check's end.
     ProgressBar bar("checking", SizeOf(input.File, input.Name, findings, out) / FilmRecordSize);
     ReadingSlot reading;
     RecordSlot &slot = reading.Slot;
     AssignName(slot, file);
     OpenRead(slot, std::exchange(input.File, host::File()), FilmRecordSize);
-    TFilm film{};
     try {
-        ListFilmRecords(slot, film, [&] {
-            CheckRecord(reinterpret_cast<const unsigned char *>(&film), findings);
-            findings.WriteIfLong(out);
-            bar.Step(findings.Records);
-            return true;
-        });
+        CheckRecords(slot, findings, out, bar);
     } catch (const EInOutError &error) {
         FailAfterReport(out, findings,
                         ReadFailure(input.Name, findings.Records + 1, error.ErrorCode),
