@@ -17,12 +17,11 @@ std::uint32_t KeepStaying(char *block, std::uint32_t got, std::int64_t first,
                           std::vector<std::int64_t>::const_iterator &next,
                           std::vector<std::int64_t>::const_iterator end)
 {
-    constexpr auto RecordBytes = static_cast<std::uint32_t>(FilmRecordSize);
     std::uint32_t kept = 0;
-    for (std::uint32_t at = 0; at < got; at += RecordBytes) {
-        const std::int64_t number = first + at / RecordBytes;
-        const std::uint32_t length = std::min(RecordBytes, got - at);
-        if (next != end && *next == number && length == RecordBytes) {
+    for (std::int64_t at = 0; at < got; at += FilmRecordSize) {
+        const std::int64_t number = first + at / FilmRecordSize;
+        const auto length = static_cast<std::uint32_t>(std::min(FilmRecordSize, got - at));
+        if (next != end && *next == number && length == FilmRecordSize) {
             ++next;
             continue;
         }
@@ -48,7 +47,7 @@ void RemoveRecords(RecordFileWrite &write, const std::vector<std::int64_t> &gone
     const QString &file = write.Name();
     const std::int64_t size = write.Size();
     const std::int64_t from = (gone.front() - 1) * FilmRecordSize;
-    constexpr std::int64_t BlockBytes = RecordsPerBlock * sizeof(TFilm);
+    constexpr std::int64_t BlockBytes = static_cast<std::int64_t>(RecordsPerBlock) * FilmRecordSize;
     write.Change(from, size, [&] {
         // Each block read is written back without the records that go, at or before where it was
         // read, so that nothing is written over before it has been read.
