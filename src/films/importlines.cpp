@@ -4,6 +4,7 @@
 #include "yearbase.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -89,42 +90,60 @@ std::optional<std::string> ImportLines::Shape(std::array<std::string_view, 5> &t
     return std::nullopt;
 }
 
-bool ImportLines::NextSlowly(std::array<std::string_view, 5> &texts, std::string &why)
+// A blank line is no film, as spreadsheets and other readers take it.
+bool ImportLines::BlankLine() const
 {
-    why.clear();
-    if (stopped_)
-        return false;
+    return fields_.size() == 1 && fields_.front().find_first_not_of(" \r") == std::string::npos;
+}
+
+// The next line that is not blank; false at the end or at a line the reader refused.
+bool ImportLines::ReadFilledLine(std::string &why)
+{
     for (;;) {
         if (!reader_.Next(fields_, why))
             return false;
-        // A blank line is no film, as spreadsheets and other readers take it.
-        if (fields_.size() == 1 && fields_.front().find_first_not_of(" \r") == std::string::npos)
-            continue;
-        break;
+        if (!BlankLine())
+            return true;
     }
-    if (std::exchange(first_, false) && style_.Format != FieldFormat::Json) {
-        if (style_.Header) {
-            columns_ = style_.Columns.isEmpty() ? MapHeader(fields_, why)
-                                                : MapNamedColumns(style_.Columns, &fields_, why);
-            if (!columns_) {
-                why = "--header: the first line is not a header: " + why;
-                stopped_ = true;
-                return true;
-            }
-            return NextSlowly(texts, why);  // the header is no film
-        }
-        if (!style_.Columns.isEmpty()) {
-            columns_ = MapNamedColumns(style_.Columns, nullptr, why);
-            if (!columns_) {
-                stopped_ = true;
-                return true;
-            }
-        }
-        if (IsHeaderLine(fields_)) {
-            why = "a header line (title, genre, country, year, duration), not a film; --header "
-                  "takes its columns by name";
+}
+
+// The first line of delimited fields: a header taken by name, the columns named, or a header
+// line that is no film. Nullopt when it is read as a film; else what NextSlowly returns.
+std::optional<bool> ImportLines::FirstLine(std::array<std::string_view, 5> &texts, std::string &why)
+{
+    if (style_.Header) {
+        columns_ = style_.Columns.isEmpty() ? MapHeader(fields_, why)
+                                            : MapNamedColumns(style_.Columns, &fields_, why);
+        if (!columns_) {
+            why = "--header: the first line is not a header: " + why;
+            stopped_ = true;
             return true;
         }
+        return NextSlowly(texts, why);  // the header is no film
+    }
+    if (!style_.Columns.isEmpty()) {
+        columns_ = MapNamedColumns(style_.Columns, nullptr, why);
+        if (!columns_) {
+            stopped_ = true;
+            return true;
+        }
+    }
+    if (IsHeaderLine(fields_)) {
+        why = "a header line (title, genre, country, year, duration), not a film; --header "
+              "takes its columns by name";
+        return true;
+    }
+    return std::nullopt;
+}
+
+bool ImportLines::NextSlowly(std::array<std::string_view, 5> &texts, std::string &why)
+{
+    why.clear();
+    if (stopped_ || !ReadFilledLine(why))
+        return false;
+    if (std::exchange(first_, false) && style_.Format != FieldFormat::Json) {
+        if (const std::optional<bool> first = FirstLine(texts, why))
+            return *first;
     }
     if (auto problem = Shape(texts)) {
         why = std::move(*problem);
@@ -138,7 +157,7 @@ bool ImportLines::NextSlowly(std::array<std::string_view, 5> &texts, std::string
 bool ImportLines::Other(std::array<std::string_view, 5> &texts, std::string &why)
 {
     // A blank line is no film; a line of another count is said so.
-    if (fields_.size() == 1 && fields_.front().find_first_not_of(" \r") == std::string::npos)
+    if (BlankLine())
         return NextSlowly(texts, why);
     why = FieldCountWhy();
     texts = {};

@@ -51,6 +51,9 @@ public:
 
 private:
     bool NextSlowly(std::array<std::string_view, 5> &texts, std::string &why);
+    bool ReadFilledLine(std::string &why);
+    bool BlankLine() const;
+    std::optional<bool> FirstLine(std::array<std::string_view, 5> &texts, std::string &why);
     bool Other(std::array<std::string_view, 5> &texts, std::string &why);
     std::optional<std::string> Shape(std::array<std::string_view, 5> &texts);
     std::string FieldCountWhy() const;
