@@ -3,6 +3,7 @@
 // limit, partial last records, check on each break of the record format, and the sharing rules.
 #include "filmrecord.h"
 #include "filmsprogram.h"
+#include "hosterrors.h"
 #include "hostfile.h"
 #include "numbertext.h"
 #include "qtprinters.h"
@@ -12,6 +13,7 @@
 #include "scratchfolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/mount.h>
 
@@ -204,6 +206,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "videoteka-films: --title: \"Мастер и Маргарита 1994\" takes 23 bytes in code "
                  "page 1251, 3 more than the 20 the field holds; "},
+        // A text whose own words sound like another problem is still only too long.
+        BadInput{"AddTitleTooLongSpeakingOfCodePages",
+                 AddArguments("Film has no byte in code page 1251", "94", "125"),
+                 {},
+                 "videoteka-films: --title: \"Film has no byte in code page 1251\" takes 34 "
+                 "bytes in code page 1251, 14 more than the 20 the field holds; "},
         BadInput{"AddFourDigitYear",
                  AddArguments("Сталкер", "1979", "163"),
                  {},
@@ -443,6 +451,21 @@ TEST_F(FilmsCommand, CheckTakesAFieldFullToItsCapacityAsConforming)
                        "films.dat: 5 records, 1 break of the record format\n");
 }
 
+// A regular file whose size says less than its reads give (procfs says 0 for a status of
+// hundreds of bytes): check reads as far as list and the window do, no further.
+TEST_F(FilmsCommand, CheckAndListReadAFileWhoseSizeLiesAlike)
+{
+    const QString status = QStringLiteral("/proc/self/status");
+    if (QFileInfo(status).size() != 0)
+        GTEST_SKIP() << "procfs here gives its files a size";
+    const FilmsRun listed = Run({QStringLiteral("list"), status});
+    EXPECT_EQ(listed.ExitCode, 0) << listed.Err.toStdString();
+    EXPECT_EQ(listed.Out, QByteArray());
+    const FilmsRun checked = Run({QStringLiteral("check"), status});
+    EXPECT_EQ(checked.ExitCode, 0) << checked.Err.toStdString();
+    EXPECT_EQ(checked.Out, "/proc/self/status: 0 records, meets the record format\n");
+}
+
 TEST_F(FilmsCommand, ListStopsAtASignallingNanWithTheRecordsNumber)
 {
     WriteBytes(Films,
@@ -464,7 +487,7 @@ TEST_F(FilmsCommand, AppendsWhileAnotherOpenListsTheFileAndNotWhileOneWritesIt)
               0);
     EXPECT_EQ(Run({QStringLiteral("import"), Films}, GoodLine).ExitCode, 0);
     EXPECT_EQ(Run({QStringLiteral("list"), Films}).ExitCode, 0);
-    host::CloseFile(listing);
+    EXPECT_EQ(host::CloseFile(listing), host::NoError);
     EXPECT_EQ(ReadBytes(Films).size(), 4 * 72);
 
     // As "Создать файл" opens a file: others may only read it.
@@ -474,7 +497,7 @@ TEST_F(FilmsCommand, AppendsWhileAnotherOpenListsTheFileAndNotWhileOneWritesIt)
               0);
     const QByteArray before = ReadBytes(Films);
     const FilmsRun refused = Run({QStringLiteral("import"), Films}, GoodLine);
-    host::CloseFile(writing);
+    EXPECT_EQ(host::CloseFile(writing), host::NoError);
     EXPECT_EQ(refused.ExitCode, 1);
     EXPECT_EQ(refused.Err, "videoteka-films: films.dat: cannot open: another program is using it "
                            "(I/O error 32.)\n");
