@@ -8,12 +8,14 @@
 #include "recordfiles.h"
 #include "variedfilms.h"
 
-#include "appendcommands.h"
+#include "addcommand.h"
+#include "checkcommand.h"
 #include "codepage.h"
 #include "decimalseparator.h"
 #include "film.h"
-#include "filmcommands.h"
 #include "filmsprogram.h"
+#include "importcommand.h"
+#include "listcommand.h"
 #include "textoutput.h"
 
 #include <QByteArray>

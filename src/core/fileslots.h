@@ -106,12 +106,20 @@ inline bool RecordAhead(const RecordSlot &slot)
     return slot.Ahead.End - slot.Ahead.Next >= slot.RecordSize;
 }
 
+// The next record where it lies in the block, the slot moved past it; valid until the block is
+// read again. For a reader that looks at a few bytes of each record and need not copy it.
+inline const std::byte *TakeRecordInPlace(RecordSlot &slot)
+{
+    const std::byte *record = slot.Ahead.Bytes.get() + slot.Ahead.Next;
+    slot.Ahead.Next += slot.RecordSize;
+    host::SkipRead(slot.Handle, slot.RecordSize);
+    return record;
+}
+
 // The next record out of the block, `size` bytes: the slot's record size.
 inline void TakeRecordAhead(RecordSlot &slot, void *record, std::size_t size)
 {
-    std::memcpy(record, slot.Ahead.Bytes.get() + slot.Ahead.Next, size);
-    slot.Ahead.Next += slot.RecordSize;
-    host::SkipRead(slot.Handle, slot.RecordSize);
+    std::memcpy(record, TakeRecordInPlace(slot), size);
 }
 
 // Inline, as a listing calls both for every record: from the block they cost no call.

@@ -139,7 +139,7 @@ void CheckRecords(RecordSlot &slot, Findings &findings, TextOutput &out, Progres
     for (;;) {
         std::int64_t taken = 0;  // counted here, so that the count stays in a register
         while (RecordAhead(slot)) {
-            const unsigned char *record = TakeRecordInPlace(slot);
+            const auto *record = reinterpret_cast<const unsigned char *>(TakeRecordInPlace(slot));
             ++taken;
             if (Breaks(record)) [[unlikely]]
                 Examine(record, findings.Records + taken, findings);

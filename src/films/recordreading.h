@@ -18,19 +18,6 @@ struct ReadingSlot {
     ~ReadingSlot() { AssignName(Slot, QString()); }
 };
 
-// The next record out of the slot's block where it lies, the slot moved past it as
-// TakeRecordAhead moves it; valid until the block is read again. For check, which looks at four
-// places of each record: a copy of every record would cost it a fifth of its time. Only where
-// RecordAhead holds.
-inline const unsigned char *TakeRecordInPlace(RecordSlot &slot)
-{
-    const auto *record =
-        reinterpret_cast<const unsigned char *>(slot.Ahead.Bytes.get()) + slot.Ahead.Next;
-    slot.Ahead.Next += slot.RecordSize;
-    host::SkipRead(slot.Handle, slot.RecordSize);
-    return record;
-}
-
 // "after record 3: a partial last record of 6 bytes"
 QString PartialLast(std::int64_t records, std::size_t bytes);
 

@@ -6,14 +6,16 @@
 // the next command has put back what a write cut short, the record file holds its old bytes or
 // the whole change (the whole change when the command said it succeeded), and nothing else is
 // left in its folder; no descriptor and no sharing entry is left behind.
-#include "appendcommands.h"
+#include "addcommand.h"
 #include "bytesource.h"
+#include "checkcommand.h"
 #include "childprocess.h"
 #include "faultinjector.h"
 #include "faultloop.h"
-#include "filmcommands.h"
 #include "filmrecord.h"
 #include "filmserror.h"
+#include "importcommand.h"
+#include "listcommand.h"
 #include "recordfilewrite.h"
 #include "removecommand.h"
 #include "rollbackjournal.h"

@@ -1,11 +1,12 @@
 // `list` in-process on real files: the texts the window's table shows, tab- or comma-separated,
 // and the stops of the window's listing, each with the record's number and the lines before it.
+#include "checkcommand.h"
 #include "codepage.h"
 #include "delimited.h"
-#include "filmcommands.h"
 #include "filmlines.h"
 #include "filmrecord.h"
 #include "filmserror.h"
+#include "listcommand.h"
 #include "qtprinters.h"
 #include "russiancodepage.h"
 #include "samplefilms.h"
