@@ -4,10 +4,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 constexpr std::size_t ChunkSize = 64 * 1024;
+
+// Whether every surrogate of the text is one of a pair. Qt's decoders give a lone half as it
+// is, and its UTF-8 encoder lets one at the edge of a chunk pass without an error.
+bool SurrogatesPaired(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
 
 bool StartsWith(const std::vector<char> &bytes, std::string_view mark)
 {
@@ -15,6 +29,15 @@ bool StartsWith(const std::vector<char> &bytes, std::string_view mark)
 }
 
 }  // namespace
+
+qsizetype EndingDecoder::HeldAtEnd()
+{
+    if (state.remainingChars != 0)
+        return state.remainingChars;
+    state.flags |= Flag::Stateless;
+    static_cast<void>(QString(decode(QByteArrayView())));  // only its count of what was held
+    return state.invalidChars;
+}
 
 DecodingSource::DecodingSource(ByteSource &source, const QString &encoding, QString name)
     : source_(source), encoding_(encoding), name_(std::move(name))
@@ -62,14 +85,35 @@ void DecodingSource::Start()
 
 void DecodingSource::Decode(const char *bytes, std::size_t count)
 {
-    const QString text = (*decoder_)(QByteArrayView(bytes, static_cast<qsizetype>(count)));
-    if (decoder_->hasError())
+    QString text = std::exchange(heldHalf_, QString())
+                   + QString((*decoder_)(QByteArrayView(bytes, static_cast<qsizetype>(count))));
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        heldHalf_ = text.back();  // its other half may start the next chunk
+        text.chop(1);
+    }
+    if (decoder_->hasError() || !SurrogatesPaired(text))
         throw FilmsError(QStringLiteral("%1: the text is not %2 within its bytes %3 to %4.")
                              .arg(name_, used_)
                              .arg(read_ + 1)
                              .arg(read_ + count));
-    const QByteArray utf8 = toUtf8_(text);
+    const QByteArray utf8 = text.toUtf8();
     ready_.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+void DecodingSource::End()
+{
+    qsizetype held = decoder_->HeldAtEnd();
+    if (held == 0 && !heldHalf_.isEmpty())
+        held = 2;  // the first half of a pair: the last two bytes of UTF-16
+    if (held == 0)
+        return;
+    const auto heldBytes = static_cast<std::uint64_t>(held);
+    const std::uint64_t from = (read_ > heldBytes ? read_ - heldBytes : 0) + 1;
+    throw FilmsError(QStringLiteral("%1: the text is not %2 within its bytes %3 to %4: the source "
+                                    "ends within a character.")
+                         .arg(name_, used_)
+                         .arg(from)
+                         .arg(read_));
 }
 
 std::size_t DecodingSource::Read(char *buffer, std::size_t room)
@@ -83,8 +127,10 @@ std::size_t DecodingSource::Read(char *buffer, std::size_t room)
             return source_.Read(buffer, room);  // UTF-8: as it is, no copy
         raw_.resize(ChunkSize);
         const std::size_t got = source_.Read(raw_.data(), raw_.size());
-        if (got == 0)
+        if (got == 0) {
+            End();
             return 0;
+        }
         Decode(raw_.data(), got);
         read_ += got;
     }

@@ -256,16 +256,51 @@ TEST(Encodings, AreReadAsUtf8WhateverTheChunks)
     EXPECT_FALSE(DecodingSource::IsKnownEncoding(QStringLiteral("klingon")));
 }
 
+// Read whole, the message names the exact bytes; in small chunks, those of the chunk where it
+// showed, so only its start is the same.
 TEST(Encodings, BytesNotOfTheirEncodingAreRefusedWithWhere)
 {
-    try {
-        Decoded(QByteArray("ab\xFF\xFE"
-                           "cd"),
-                QStringLiteral("Shift_JIS"), 1 << 20);
-        ADD_FAILURE() << "not refused";
-    } catch (const FilmsError &error) {
-        EXPECT_EQ(error.Message(),
-                  QStringLiteral("source: the text is not Shift_JIS within its bytes 1 to 6."));
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Encoding;
+        const char *Message;
+    };
+    const QByteArray good = QByteArray("a\0b\0", 4);  // "ab" in UTF-16LE
+    for (const Case &c : {
+             Case{"no character",
+                  QByteArray("ab\xFF\xFE"
+                             "cd"),
+                  "Shift_JIS", "source: the text is not Shift_JIS within its bytes 1 to 6."},
+             Case{"a lead byte at the end", QByteArray("ab\x82"), "Shift_JIS",
+                  "source: the text is not Shift_JIS within its bytes 3 to 3: the source ends "
+                  "within a character."},
+             Case{"an odd byte at the end", good + 'c', "UTF-16LE",
+                  "source: the text is not UTF-16LE within its bytes 5 to 5: the source ends "
+                  "within a character."},
+             Case{"a second half alone", good + QByteArray("\x00\xDC", 2) + good, "UTF-16LE",
+                  "source: the text is not UTF-16LE within its bytes 1 to 10."},
+             Case{"a first half before a letter", good + QByteArray("\x00\xD8", 2) + good,
+                  "UTF-16LE", "source: the text is not UTF-16LE within its bytes 1 to 10."},
+             Case{"a first half at the end", good + QByteArray("\x00\xD8", 2), "UTF-16LE",
+                  "source: the text is not UTF-16LE within its bytes 5 to 6: the source ends "
+                  "within a character."},
+         }) {
+        SCOPED_TRACE(c.Name);
+        for (const std::size_t step : {std::size_t{1} << 20, std::size_t{1}, std::size_t{3}}) {
+            try {
+                Decoded(c.Bytes, QString::fromLatin1(c.Encoding), step);
+                ADD_FAILURE() << "not refused in steps of " << step;
+            } catch (const FilmsError &error) {
+                if (step == std::size_t{1} << 20)
+                    EXPECT_EQ(error.Message(), QString::fromLatin1(c.Message));
+                else
+                    EXPECT_TRUE(error.Message().startsWith(
+                        QStringLiteral("source: the text is not %1 within its bytes ")
+                            .arg(QString::fromLatin1(c.Encoding))))
+                        << error.Message().toStdString();
+            }
+        }
     }
 }
 

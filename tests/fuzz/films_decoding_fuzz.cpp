@@ -30,13 +30,6 @@ constexpr std::array<const char *, 16> Encodings = {
     "KOI8-R", "IBM866", "ISO-8859-5", "windows-1252", "Shift_JIS", "GB18030",
     "Big5",   "EUC-KR", "UTF-32LE",   "windows-1258"};
 
-// A character cut short at the very end of the source is dropped rather than refused, as the
-// decoder is never told the source has ended; and an unpaired surrogate in UTF-16, which Qt's
-// decoder lets through, becomes U+FFFD (or, last, nothing) on the way to UTF-8. Until both are
-// refused, such sources are left out below.
-constexpr bool CutShortAtEndRefused = false;
-constexpr bool UnpairedSurrogateRefused = false;
-
 // Room for a read of the whole source: more than any input here.
 constexpr std::size_t WholeRoom = 65536;
 
@@ -131,8 +124,7 @@ void CheckEncoding(std::string_view bytes, const char *encoding, std::size_t pie
     if (!all.Refused && all.Text != pieced.Text)
         Fail("the pieces give another text than the whole", encoding, piece);
     const std::optional<Expected> expected = Reference(bytes, QByteArray(encoding));
-    if (!expected || (expected->CutShort && !CutShortAtEndRefused)
-        || (expected->Unpaired && !UnpairedSurrogateRefused))
+    if (!expected)
         return;
     if (expected->Error || expected->CutShort || expected->Unpaired) {
         if (!all.Refused)
