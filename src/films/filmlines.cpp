@@ -18,6 +18,10 @@ namespace {
 constexpr std::size_t TextOffsets[] = {offsetof(TFilm, Title), offsetof(TFilm, Genre),
                                        offsetof(TFilm, Country)};
 
+// The characters of every number's text this writes: record numbers, years, durations and their
+// exact texts.
+constexpr std::string_view NumberCharacters = "0123456789+-.eExXabcdefABCDEFNIF()";
+
 // Moves the field written at [start, end) into quotes, its quotes doubled; returns its new end.
 char *Quote(char *start, char *end)
 {
@@ -36,10 +40,18 @@ char *Quote(char *start, char *end)
 
 }  // namespace
 
+char *FilmLines::QuoteNumber(char *start, char *end) const
+{
+    return delimiterInNumbers_ && std::find(start, end, delimiter_) != end ? Quote(start, end)
+                                                                           : end;
+}
+
 FilmLines::FilmLines(const CodePage &page, QChar separator, FieldFormat format, bool numbers,
                      char delimiter, int yearBase, bool exact)
     : separator_(separator), format_(format), numbers_(numbers), delimiter_(delimiter),
-      yearBase_(yearBase), exact_(exact), multiByte_(page.IsMultiByte())
+      yearBase_(yearBase), exact_(exact), multiByte_(page.IsMultiByte()),
+      delimiterInNumbers_(format == FieldFormat::Csv
+                          && NumberCharacters.find(delimiter) != std::string_view::npos)
 {
     if (multiByte_ || format_ == FieldFormat::Json)
         return;
@@ -79,7 +91,7 @@ char *FilmLines::WriteDuration(char *at, double duration) const
         if (IsSignallingNan(duration))
             throw EInvalidOp();
         const std::string text = ExactDurationText(duration);
-        return std::copy(text.begin(), text.end(), at);
+        return QuoteNumber(at, std::copy(text.begin(), text.end(), at));
     }
     std::array<QChar, NumberTextRoom> chars;
     const int size = PutGeneralNumber(duration, chars.data(), separator_);
@@ -121,12 +133,10 @@ char *FilmLines::WriteSlow(char *at, const TFilm &film, std::int64_t number)
                        numbers_ ? number : 0);
         return std::copy(line.begin(), line.end() - 1, at);  // its "\n" comes after
     }
-    if (numbers_) {
-        line = std::to_string(number);
-        line.push_back(Separator());
-    }
+    if (numbers_)
+        AppendField(line, QString::number(number), format_, true, delimiter_);
     for (std::size_t column = 0; column < texts.size(); ++column)
-        AppendField(line, texts[column], format_, column == 0, delimiter_);
+        AppendField(line, texts[column], format_, column == 0 && !numbers_, delimiter_);
     return std::copy(line.begin(), line.end(), at);
 }
 
@@ -138,7 +148,7 @@ char *FilmLines::Write(char *at, const TFilm &film, std::int64_t number)
         return at;
     }
     if (numbers_) {
-        at = std::to_chars(at, at + 20, number).ptr;
+        at = QuoteNumber(at, std::to_chars(at, at + 20, number).ptr);
         *at++ = Separator();
     }
     const auto *const record = reinterpret_cast<const std::uint8_t *>(&film);
@@ -146,7 +156,7 @@ char *FilmLines::Write(char *at, const TFilm &film, std::int64_t number)
         at = WriteText(at, record, offset);
         *at++ = Separator();
     }
-    at = std::to_chars(at, at + 4, int{film.Year} + yearBase_).ptr;
+    at = QuoteNumber(at, std::to_chars(at, at + 4, int{film.Year} + yearBase_).ptr);
     *at++ = Separator();
     double duration = 0;
     std::memcpy(&duration, &film.Duration, sizeof duration);

@@ -34,6 +34,9 @@ private:
     char *WriteText(char *at, const std::uint8_t *record, std::size_t offset) const;
     char *WriteDuration(char *at, double duration) const;
     char *WriteSlow(char *at, const TFilm &film, std::int64_t number);
+    // The number's field written at [start, end), quoted where the delimiter is among its
+    // characters (a delimiter such as "1", "." or "e"); returns its end.
+    char *QuoteNumber(char *start, char *end) const;
     char Separator() const { return format_ == FieldFormat::Csv ? delimiter_ : '\t'; }
     bool QuotedInCsv(char c) const { return c == delimiter_ || c == '"' || c == '\n' || c == '\r'; }
 
@@ -44,6 +47,9 @@ private:
     int yearBase_;
     bool exact_;
     bool multiByte_;
+    // Whether the CSV delimiter is a character a number's text may hold: a digit, a sign, the
+    // point, or a letter or parenthesis of an exponent, a NaN's payload or INF.
+    bool delimiterInNumbers_;
     // For a single-byte page: each byte's character in UTF-8, its length in the last byte.
     std::array<std::array<char, 4>, 256> utf8_{};
     // Whether the byte's character makes a CSV field quoted: a comma, a quote, a line break.

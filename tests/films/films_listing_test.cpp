@@ -221,6 +221,43 @@ TEST(FilmLinesTest, AMultiBytePageQuotesAsTheTableDoes)
               "\"a\rb\",\"c,d\",\"e\"\"f\",7,1.5\n");
 }
 
+// A delimiter that a number's text holds (a digit, the point, an exponent's "e", NaN's "N")
+// quotes the numbers it stands in, as it quotes texts, in a single-byte page's lines and in a
+// multi-byte page's; otherwise import would split the number there.
+TEST(FilmLinesTest, NumbersHoldingTheDelimiterAreQuoted)
+{
+    struct Case {
+        char Delimiter;
+        bool Numbers;
+        bool Exact;
+        double Duration;
+        std::int64_t Number;
+        const char *Line;
+    };
+    const CodePage japanese(932);
+    for (const Case &c : {
+             Case{'8', false, false, 163, 1, "a888\"80\"8163\n"},
+             Case{'1', true, false, 163, 18, "\"18\"1a111801\"163\"\n"},
+             Case{'.', false, true, 1.5, 1, "a...80.\"1.5\"\n"},
+             Case{'e', false, true, 1e300, 1, "aeee80e\"1e+300\"\n"},
+             Case{'N', false, true, std::numeric_limits<double>::quiet_NaN(), 1,
+                  "aNNN80N\"NAN\"\n"},
+             Case{';', true, true, 1.5, 7, "7;a;;;80;1.5\n"},
+         }) {
+        SCOPED_TRACE(std::string("delimiter ") + c.Delimiter);
+        const TFilm film = MakeFilm(QStringLiteral("a"), QString(), QString(), 80, c.Duration);
+        for (const CodePage *page : {&AnsiCodePage(), &japanese}) {
+            FilmLines lines(*page, QChar(u'.'), FieldFormat::Csv, c.Numbers, c.Delimiter, 0,
+                            c.Exact);
+            std::vector<char> written(FilmLines::MostBytes);
+            char *const end = lines.Write(written.data(), film, c.Number);
+            EXPECT_EQ(std::string(written.data(), static_cast<std::size_t>(end - written.data())),
+                      c.Line)
+                << "code page " << page->Number();
+        }
+    }
+}
+
 // A record without texts raises as the cell text does.
 TEST(FilmLinesTest, ASignallingNanRaisesAsTheCellTextDoes)
 {

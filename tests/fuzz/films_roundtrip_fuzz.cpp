@@ -37,13 +37,6 @@
 
 namespace {
 
-// A delimiter that can stand in a number's text (a digit, a sign, "." or a letter of an exact
-// duration's exponent, NaN payload, NAN or INF) is written unquoted in the years, the record
-// numbers and the exact durations of single-byte pages, so that import splits them there; until
-// they are quoted as the texts are, such delimiters are left out.
-constexpr bool NumbersQuotedForAnyDelimiter = false;
-constexpr char CharactersOfNumbers[] = "0123456789abcdefx+-.()NAIF";
-
 struct ListForm {
     FieldFormat Format = FieldFormat::Tsv;
     char Delimiter = ',';
@@ -75,11 +68,8 @@ ListForm FormOf(std::uint8_t form, std::uint8_t delimiter, std::uint8_t carriage
     case 2: {
         // Any delimiter the command takes: ASCII other than a quote or a line break.
         const char c = static_cast<char>(delimiter & 0x7F);
-        const bool inNumbers =
-            !NumbersQuotedForAnyDelimiter
-            && std::string_view(CharactersOfNumbers).find(c) != std::string_view::npos;
         list.Format = FieldFormat::Csv;
-        list.Delimiter = c == '"' || c == '\n' || c == '\r' || inNumbers ? ';' : c;
+        list.Delimiter = c == '"' || c == '\n' || c == '\r' ? ';' : c;
         break;
     }
     default:
