@@ -72,7 +72,8 @@ std::optional<FieldProblem> RecordEncoder::EncodeTextMultiByte(FilmField field,
         char32_t point = 0;
         if (!NextPoint(text, at, point))
             return NotUtf8Problem(field);
-        const QString character = QString::fromUcs4(&point, 1);
+        // Not fromUcs4, which takes a U+FEFF for a byte-order mark and drops it.
+        const QString character = QStringView(QChar::fromUcs4(point)).toString();
         const QByteArray bytes = page_.Encode(character);
         if (page_.Decode(bytes.constData(), static_cast<std::size_t>(bytes.size())) != character)
             return NotHeldProblem(field, point, page_.Number());

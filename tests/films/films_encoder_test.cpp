@@ -274,6 +274,21 @@ TEST(RecordEncoder, RefusesWhatIsNotUtf8AndTakesEachLengthsBounds)
     }
 }
 
+// U+FEFF inside a text is a character like any other, which neither page holds: refused in both,
+// never dropped as if it were a byte-order mark.
+TEST(RecordEncoder, AZeroWidthNoBreakSpaceIsRefusedInEveryPage)
+{
+    const CodePage japanese(932);
+    for (const CodePage *page : {&AnsiCodePage(), &japanese}) {
+        SCOPED_TRACE("code page " + std::to_string(page->Number()));
+        const RecordEncoder encoder(*page, QLatin1Char('.'));
+        TFilm film;
+        const auto problem = encoder.Encode({"A\xEF\xBB\xBF", "", "", "1", "1"}, film);
+        ASSERT_TRUE(problem);
+        EXPECT_NE(problem->Why.find("U+FEFF"), std::string::npos) << problem->Why;
+    }
+}
+
 // A duration too small for a double is a zero of its own sign; one too large for any number is
 // too large, not a zero.
 TEST(ParseDuration, UnderflowKeepsTheSign)
