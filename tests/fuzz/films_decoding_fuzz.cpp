@@ -101,8 +101,10 @@ std::optional<Expected> Reference(std::string_view bytes, const QByteArray &name
     QStringDecoder whole(used.constData(), QStringConverter::Flag::Stateless);
     const QString wholeText = whole(view);
     const QByteArray utf8 = decoded.toUtf8();
+    // Qt's UTF-32 decoders drop a last unit cut short even when stateless.
+    const bool partialUnit = used.startsWith("UTF-32") && view.size() % 4 != 0;
     return Expected{decoder.hasError(), std::string(utf8.constData(), std::size_t(utf8.size())),
-                    whole.hasError() != decoder.hasError() || wholeText != decoded,
+                    whole.hasError() != decoder.hasError() || wholeText != decoded || partialUnit,
                     HasUnpairedSurrogate(decoded)};
 }
 
