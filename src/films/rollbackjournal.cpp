@@ -71,7 +71,7 @@ class JournalWriter {
 public:
     JournalWriter(const QString &journal, host::File &open) : journal_(journal), open_(open) {}
     void Put(const char *bytes, std::uint32_t count);
-    void PutBytesOf(host::File &file, std::int64_t from, std::int64_t count);
+    void PutBytesOf(host::File &file, std::int64_t from, std::int64_t count, char *block);
     void PutSumAndClose();
 
 private:
@@ -103,9 +103,8 @@ void JournalWriter::Put(const char *bytes, std::uint32_t count)
     hash_.addData(QByteArrayView(bytes, count));
 }
 
-void JournalWriter::PutBytesOf(host::File &file, std::int64_t from, std::int64_t count)
+void JournalWriter::PutBytesOf(host::File &file, std::int64_t from, std::int64_t count, char *block)
 {
-    const auto block = NewBlock();
     for (std::int64_t done = 0; done < count;) {
         // A long journal (of a remove near the start) stops when asked, leaving none behind.
         if (const int signal = InterruptingSignal()) {
@@ -115,11 +114,11 @@ void JournalWriter::PutBytesOf(host::File &file, std::int64_t from, std::int64_t
         const auto want =
             static_cast<std::uint32_t>(std::min<std::int64_t>(BlockSize, count - done));
         std::uint32_t got = 0;
-        if (const std::int32_t code = host::ReadFileAt(file, from + done, block.get(), want, got))
+        if (const std::int32_t code = host::ReadFileAt(file, from + done, block, want, got))
             Fail(code);
         if (got != want)
             Fail(ShortRecord);  // the file shrank under its hold: nothing to keep a write of
-        Put(block.get(), got);
+        Put(block, got);
         done += got;
     }
 }
@@ -223,7 +222,8 @@ void WriteJournal(const QString &journal, host::File &file, std::int64_t size, s
                   QStringLiteral("making the journal of a write"));
     JournalWriter writer(journal, open.File);
     writer.Put(reinterpret_cast<const char *>(&header), sizeof header);
-    writer.PutBytesOf(file, from, header.Kept);
+    const auto block = NewBlock();
+    writer.PutBytesOf(file, from, header.Kept, block.get());
     writer.PutSumAndClose();
 }
 
