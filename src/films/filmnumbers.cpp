@@ -123,19 +123,32 @@ std::optional<std::string> ReadYear(std::string_view text, std::uint8_t &year, b
     return std::nullopt;
 }
 
-std::optional<std::string> ReadDuration(std::string_view text, char16_t separator, double &duration,
-                                        bool lenient)
+// NAN, INF and -INF as the window writes them.
+bool ReadNamedDuration(std::string_view text, double &duration)
 {
     if (text == "NAN") {
         duration = std::numeric_limits<double>::quiet_NaN();
-        return std::nullopt;
+        return true;
     }
     if (text == "INF" || text == "-INF") {
         duration = text == "INF" ? std::numeric_limits<double>::infinity()
                                  : -std::numeric_limits<double>::infinity();
-        return std::nullopt;
+        return true;
     }
-    // The shape the window writes: [-]digits[sep digits][E[-]digits], "." or the separator.
+    return false;
+}
+
+// Whether a text has the shape the window writes, [-]digits[sep digits][E[-]digits] with "." or
+// the separator, and where it holds what from_chars does not take.
+struct DurationShape {
+    bool Shaped = false;
+    std::size_t Comma = std::string_view::npos;  // the locale's separator, to read as "."
+    std::size_t Plus = std::string_view::npos;   // from_chars takes no plus sign in the exponent
+};
+
+DurationShape ShapeOf(std::string_view text, char16_t separator)
+{
+    DurationShape shape;
     const std::size_t length = text.size();
     std::size_t at = 0;
     const auto digits = [&] {
@@ -148,77 +161,102 @@ std::optional<std::string> ReadDuration(std::string_view text, char16_t separato
         ++at;
     const bool whole = digits();
     bool fraction = false;
-    std::size_t comma = std::string_view::npos;  // the locale's separator, to read as "."
     if (at < length
         && (text[at] == '.' || (separator < 0x80 && text[at] == static_cast<char>(separator)))) {
-        comma = text[at] == '.' ? comma : at;
+        shape.Comma = text[at] == '.' ? shape.Comma : at;
         ++at;
         fraction = digits();
     }
     bool shaped = whole || fraction;
-    std::size_t plus = std::string_view::npos;  // from_chars takes no plus sign in the exponent
     if (shaped && at < length && (text[at] == 'E' || text[at] == 'e')) {
         ++at;
         if (at < length && (text[at] == '-' || text[at] == '+'))
-            plus = text[at++] == '+' ? at - 1 : plus;
+            shape.Plus = text[at++] == '+' ? at - 1 : shape.Plus;
         shaped = digits();
     }
-    shaped = shaped && at == length;
-    if (!shaped && lenient) {
-        if (const std::optional<double> nan = ParseNanWithPayload(Trimmed(text))) {
-            duration = *nan;
-            return std::nullopt;
-        }
-        if (const std::string plain = PlainDuration(text, separator);
-            plain != text && !ReadDuration(plain, u'.', duration, false))
-            return std::nullopt;
+    shape.Shaped = shaped && at == length;
+    return shape;
+}
+
+// The forms other programs write, tried only for a text not of the window's shape.
+bool ReadOtherForms(std::string_view text, char16_t separator, double &duration)
+{
+    if (const std::optional<double> nan = ParseNanWithPayload(Trimmed(text))) {
+        duration = *nan;
+        return true;
     }
-    if (!shaped)
-        return QuotedText(text)
-               + " is not a number (digits with \".\" for a fraction, or NAN, INF, -INF)";
-    // Read where it is, or from a copy with "." for the separator and without the plus sign.
-    std::string copy;
-    std::string_view plain = text;
-    if (comma != std::string_view::npos || plus != std::string_view::npos) {
-        copy.assign(text);
-        if (comma != std::string_view::npos)
-            copy[comma] = '.';
-        if (plus != std::string_view::npos)
-            copy.erase(plus, 1);
-        plain = copy;
-    }
+    const std::string plain = PlainDuration(text, separator);
+    return plain != text && !ReadDuration(plain, u'.', duration, false);
+}
+
+// A number of the window's shape past a double's range, `plain` as from_chars read it.
+std::optional<std::string> ReadOutOfRange(std::string_view text, std::string_view plain,
+                                          double &duration)
+{
     const char *const first = plain.data();
     const char *const last = plain.data() + plain.size();
-    const auto [end, error] = std::from_chars(first, last, duration);
-    if (error == std::errc::result_out_of_range) {
-        long double wide = 0;
-        if (std::from_chars(first, last, wide).ec == std::errc::result_out_of_range) {
-            // Past even a long double: the exponent's sign says which way.
-            const std::size_t e = plain.find_first_of("Ee");
-            const bool tiny =
-                e != std::string_view::npos && e + 1 < plain.size() && plain[e + 1] == '-';
-            const long double huge = std::numeric_limits<long double>::infinity();
-            wide = tiny ? 0 : (plain[0] == '-' ? -huge : huge);
-        }
-        const long double magnitude = wide < 0 ? -wide : wide;
-        // The window writes the largest double as 1.79769313486232E308, past it by rounding.
-        if (magnitude >= 1 && magnitude <= LargestText) {
-            duration =
-                wide < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
-            return std::nullopt;
-        }
-        // Too small gives zero.
-        if (magnitude < 1) {
-            duration = plain[0] == '-' ? -0.0 : 0.0;
-            return std::nullopt;
-        }
-        return QuotedText(text)
-               + (wide < 0 ? " is smaller than the smallest duration a record holds"
-                           : " is larger than the largest duration a record holds");
+    long double wide = 0;
+    if (std::from_chars(first, last, wide).ec == std::errc::result_out_of_range) {
+        // Past even a long double: the exponent's sign says which way.
+        const std::size_t e = plain.find_first_of("Ee");
+        const bool tiny =
+            e != std::string_view::npos && e + 1 < plain.size() && plain[e + 1] == '-';
+        const long double huge = std::numeric_limits<long double>::infinity();
+        wide = tiny ? 0 : (plain[0] == '-' ? -huge : huge);
     }
+    const long double magnitude = wide < 0 ? -wide : wide;
+    // The window writes the largest double as 1.79769313486232E308, past it by rounding.
+    if (magnitude >= 1 && magnitude <= LargestText) {
+        duration =
+            wide < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+        return std::nullopt;
+    }
+    // Too small gives zero.
+    if (magnitude < 1) {
+        duration = plain[0] == '-' ? -0.0 : 0.0;
+        return std::nullopt;
+    }
+    return QuotedText(text)
+           + (wide < 0 ? " is smaller than the smallest duration a record holds"
+                       : " is larger than the largest duration a record holds");
+}
+
+// A number of the window's shape: read where it is, or from a copy with "." for the separator
+// and without the plus sign.
+std::optional<std::string> ReadShaped(std::string_view text, const DurationShape &shape,
+                                      double &duration)
+{
+    std::string copy;
+    std::string_view plain = text;
+    if (shape.Comma != std::string_view::npos || shape.Plus != std::string_view::npos) {
+        copy.assign(text);
+        if (shape.Comma != std::string_view::npos)
+            copy[shape.Comma] = '.';
+        if (shape.Plus != std::string_view::npos)
+            copy.erase(shape.Plus, 1);
+        plain = copy;
+    }
+    const char *const last = plain.data() + plain.size();
+    const auto [end, error] = std::from_chars(plain.data(), last, duration);
+    if (error == std::errc::result_out_of_range)
+        return ReadOutOfRange(text, plain, duration);
     if (error != std::errc() || end != last)
         return QuotedText(text) + " is not a number";
     return std::nullopt;
+}
+
+std::optional<std::string> ReadDuration(std::string_view text, char16_t separator, double &duration,
+                                        bool lenient)
+{
+    if (ReadNamedDuration(text, duration))
+        return std::nullopt;
+    const DurationShape shape = ShapeOf(text, separator);
+    if (shape.Shaped)
+        return ReadShaped(text, shape, duration);
+    if (lenient && ReadOtherForms(text, separator, duration))
+        return std::nullopt;
+    return QuotedText(text)
+           + " is not a number (digits with \".\" for a fraction, or NAN, INF, -INF)";
 }
 
 }  // namespace
