@@ -22,6 +22,25 @@ bool NeedsQuotes(QStringView text, char delimiter)
     return false;
 }
 
+// Where `byte` first is in [at, end) of `line`, or `end` when it is not there.
+std::size_t IndexOf(const char *line, std::size_t at, std::size_t end, char byte)
+{
+    const void *found = std::memchr(line + at, byte, end - at);
+    return found == nullptr ? end
+                            : static_cast<std::size_t>(static_cast<const char *>(found) - line);
+}
+
+// How many line breaks [at, end) of `line` holds.
+long long BreaksIn(const char *line, std::size_t at, std::size_t end)
+{
+    long long breaks = 0;
+    while ((at = IndexOf(line, at, end, '\n')) < end) {
+        ++breaks;
+        ++at;
+    }
+    return breaks;
+}
+
 }  // namespace
 
 void AppendField(std::string &line, QStringView text, FieldFormat format, bool first,
@@ -186,8 +205,7 @@ bool DelimitedReader::FindCsvEnd(const char *line, std::size_t held)
         case CsvState::Plain: {
             // Quotes past a field's start are text: only the delimiter or a line break ends it.
             const std::size_t lineBreak = NextBreak(line, at, held);
-            if (const void *comma = std::memchr(line + at, delimiter_, lineBreak - at)) {
-                const auto end = static_cast<std::size_t>(static_cast<const char *>(comma) - line);
+            if (const std::size_t end = IndexOf(line, at, lineBreak, delimiter_); end < lineBreak) {
                 spans_.push_back({fieldStart_, close_, end});
                 at = end + 1;
                 state_ = CsvState::FieldStart;
@@ -202,19 +220,10 @@ bool DelimitedReader::FindCsvEnd(const char *line, std::size_t held)
             break;
         }
         case CsvState::Quoted: {
-            const void *quote = std::memchr(line + at, '"', held - at);
-            const std::size_t stop =
-                quote == nullptr
-                    ? held
-                    : static_cast<std::size_t>(static_cast<const char *>(quote) - line);
+            const std::size_t stop = IndexOf(line, at, held, '"');
             // Line breaks inside quotes count in the line numbers.
-            for (const char *p = line + at;
-                 (p = static_cast<const char *>(
-                      std::memchr(p, '\n', static_cast<std::size_t>(line + stop - p))))
-                 != nullptr;
-                 ++p)
-                ++innerBreaks_;
-            if (quote == nullptr) {
+            innerBreaks_ += BreaksIn(line, at, stop);
+            if (stop == held) {
                 at = held;
                 break;
             }
