@@ -101,8 +101,9 @@ std::optional<Expected> Reference(std::string_view bytes, const QByteArray &name
     QStringDecoder whole(used.constData(), QStringConverter::Flag::Stateless);
     const QString wholeText = whole(view);
     const QByteArray utf8 = decoded.toUtf8();
-    // Qt's UTF-32 decoders drop a last unit cut short even when stateless.
-    const bool partialUnit = used.startsWith("UTF-32") && view.size() % 4 != 0;
+    // Qt's UTF-16 and UTF-32 decoders drop a last unit cut short even when stateless.
+    const qsizetype unit = used.startsWith("UTF-32") ? 4 : used.startsWith("UTF-16") ? 2 : 1;
+    const bool partialUnit = view.size() % unit != 0;
     return Expected{decoder.hasError(), std::string(utf8.constData(), std::size_t(utf8.size())),
                     whole.hasError() != decoder.hasError() || wholeText != decoded || partialUnit,
                     HasUnpairedSurrogate(decoded)};
