@@ -5,11 +5,11 @@
 #include "filmrecord.h"
 #include "filmserror.h"
 #include "filmsprogram.h"
-#include "setcommand.h"
 #include "recordfilewrite.h"
 #include "russiancodepage.h"
 #include "samplefilms.h"
 #include "scratchfolder.h"
+#include "setcommand.h"
 
 #include <QFile>
 #include <QFileInfo>
