@@ -40,6 +40,17 @@ char *Quote(char *start, char *end)
 
 }  // namespace
 
+std::string FilmHeaderLine(FieldFormat format, char delimiter, bool numbers)
+{
+    std::string line;
+    if (numbers)
+        AppendField(line, u"№", format, true, delimiter);
+    for (int column = 0; column < FilmColumnCount; ++column)
+        AppendField(line, FilmHeaderText(column), format, column == 0 && !numbers, delimiter);
+    line.push_back('\n');
+    return line;
+}
+
 char *FilmLines::QuoteNumber(char *start, char *end) const
 {
     return delimiterInNumbers_ && std::find(start, end, delimiter_) != end ? Quote(start, end)

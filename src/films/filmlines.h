@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class CodePage;
 
@@ -17,6 +18,10 @@ class CodePage;
 // single-byte code page each byte goes straight to its UTF-8 through a table, with no UTF-16 text
 // between, and the line is written in place; the bytes are those of AppendField over FilmCellText,
 // which a multi-byte page still goes through.
+// The header line before the records' lines, its "\n" included: the table's column headers,
+// after "№" when the lines are numbered.
+std::string FilmHeaderLine(FieldFormat format, char delimiter, bool numbers);
+
 class FilmLines {
 public:
     // The most bytes a line takes.

@@ -62,14 +62,7 @@ void WriteHeading(TextOutput &out, const ListOptions &options)
         out.Write(std::string_view("\xEF\xBB\xBF"));
     if (!options.Header)
         return;
-    std::string line;
-    if (options.Numbers)
-        AppendField(line, u"№", options.Format, true, options.Delimiter);
-    for (int column = 0; column < FilmColumnCount; ++column)
-        AppendField(line, FilmHeaderText(column), options.Format, column == 0 && !options.Numbers,
-                    options.Delimiter);
-    line.push_back('\n');
-    out.Write(line);
+    out.Write(FilmHeaderLine(options.Format, options.Delimiter, options.Numbers));
 }
 
 std::array<QString, FilmColumnCount> WorkbookHeaders()

@@ -136,14 +136,8 @@ std::string Listing(const std::vector<TFilm> &films, const ListForm &form)
     std::string listing;
     if (form.Bom)
         listing = "\xEF\xBB\xBF";
-    if (form.Header) {
-        if (form.Numbers)
-            AppendField(listing, u"№", form.Format, true, form.Delimiter);
-        for (int column = 0; column < FilmColumnCount; ++column)
-            AppendField(listing, FilmHeaderText(column), form.Format, column == 0 && !form.Numbers,
-                        form.Delimiter);
-        listing.push_back('\n');
-    }
+    if (form.Header)
+        listing += FilmHeaderLine(form.Format, form.Delimiter, form.Numbers);
     FilmLines lines(AnsiCodePage(), form.Separator, form.Format, form.Numbers, form.Delimiter,
                     form.YearBase, form.Exact);
     std::vector<char> line(FilmLines::MostBytes);
